@@ -1,0 +1,163 @@
+#include "Jogo.h"
+
+std::atomic<int> tempoPause{0};
+std::atomic<int> tempoFase{0};
+std::atomic<bool> exit_program{false};
+
+void fechar() { exit_program = true; }
+void timer_Pause() { tempoPause++; }
+void timer_Fase() { tempoFase++; }
+
+namespace {
+
+struct Hotspot {
+  int x1, x2, y1, y2;
+  // Only the left button alone counts; bounds are inclusive.
+  bool pressionado() const {
+    return mouse_b == 1 && mouse_x >= x1 && mouse_x <= x2 && mouse_y >= y1 && mouse_y <= y2;
+  }
+};
+
+const Hotspot INICIAR = {271, 534, 476, 529};
+const Hotspot IR_IDENTIDADE = {656, 739, 501, 584};
+const Hotspot REINICIAR = {656, 739, 53, 134};
+const Hotspot VOLTAR = {656, 739, 53, 134};
+
+const int X_BOTAO = 660, Y_BOTAO = 50;
+const int X_BOTAO2 = 660, Y_BOTAO2 = 500;
+const int Y_CONTAGEM = 340;
+const int X_SCORE_FINAL = 550, Y_SCORE_FINAL = 408;
+const int X_SCORE = 20, Y_SCORE = 80;
+const int X_ERRO1 = 570, X_ERRO2 = 640, Y_ERRO = 80;
+const int PASSO_BARRA = 10;
+const int LIMITE_TEMPO = 81;
+const int PONTOS = 10;
+const int PESSOAS_POR_FASE = 5;
+const int FIM_CONTAGEM = 4;
+const char* const TEXTOS_CONTAGEM[FIM_CONTAGEM] = {"3", "2", "1", "GO"};
+
+int preto() { return makecol(0, 0, 0); }
+
+void mostra(Jogo& j) { draw_sprite(screen, j.buffer, 0, 0); }
+
+// One door key: the first routing rule that fits dispatches the front person; if none fits,
+// the press is one error. The latch is asked last, so only the action it triggers uses it.
+void portaPressionada(Jogo& j, int tipoPorta) {
+  j.verifica = false;
+  struct Regra {
+    int de, ate;
+    int tipoExigido;  // -1: either door
+  };
+  const Regra regras[] = {{0, 9, 0}, {10, 19, 1}, {20, 21, 0}, {22, 23, 1}, {24, 24, -1}};
+  for (const Regra& regra : regras) {
+    int p = j.f1.get_primeiroDaFila();
+    if (p < regra.de || p > regra.ate) continue;
+    if (regra.tipoExigido != -1 && tipoPorta != regra.tipoExigido) continue;
+    if (!j.t1.situacao()) continue;
+    j.score += PONTOS;
+    j.f1.retira_elemento();
+    j.verifica = true;
+  }
+  if (!j.verifica && j.t1.situacao()) j.errou++;
+}
+
+}  // namespace
+
+void blocoInstrucoes(Jogo& j, const Recursos& r) {
+  draw_sprite(j.buffer, r.telaInstrucoes, 0, 0);
+  draw_sprite(j.buffer, r.botao2, X_BOTAO2, Y_BOTAO2);
+  if (INICIAR.pressionado()) {
+    j.jogando = CONTAGEM;
+    tempoPause = 0;
+  }
+  if (IR_IDENTIDADE.pressionado()) j.jogando = IDENTIDADE;
+  mostra(j);
+}
+
+void blocoContagem(Jogo& j, const Recursos& r) {
+  draw_sprite(j.buffer, r.telaTransicao, 0, 0);
+  // Each test reads the counter afresh, as the timer may tick between them.
+  for (int t = 0; t < FIM_CONTAGEM; t++)
+    if (tempoPause == t)
+      textout_centre_ex(j.buffer, r.fonte, TEXTOS_CONTAGEM[t], SCREEN_W / 2 + 80, Y_CONTAGEM,
+                        preto(), -1);
+  // "4 or more": a pass slower than a second must not leave the countdown stuck.
+  if (tempoPause >= FIM_CONTAGEM) j.jogando = PREPARA_FASE;
+  mostra(j);
+}
+
+void blocoPreparaFase(Jogo& j) {
+  for (j.aux = 0; j.aux < PESSOAS_POR_FASE * j.fase; j.aux++) {
+    int x = rand() % 25;
+    j.f1.insere_elemento(x);
+  }
+  j.b1.novoBanheiro();
+  j.b1.geraBanheiro();
+  tempoFase = 0;
+  j.jogando = JOGANDO;
+}
+
+void blocoJogo(Jogo& j, const Recursos& r) {
+  draw_sprite(j.buffer, r.telaJogo, 0, 0);
+  j.f1.desenha_pessoa(j.buffer, r.mulher, r.homem, r.mulherTrans, r.homemTrans, r.genderqueer);
+  j.b1.desenhaBanheiro(j.buffer, r.cor1, r.cor2, r.cor3, r.placaM1, r.placaM2, r.placaM3,
+                       r.placaH1, r.placaH2, r.placaH3);
+  draw_sprite(j.buffer, r.barraTempo, PASSO_BARRA * tempoFase, 0);
+  draw_sprite(j.buffer, r.barra, 0, 0);
+  draw_sprite(j.buffer, r.quadrado, X_ERRO2, Y_ERRO);
+  draw_sprite(j.buffer, r.quadrado, X_ERRO1, Y_ERRO);
+
+  if (key[KEY_D]) portaPressionada(j, j.b1.get_banheiroDir());
+  if (key[KEY_A]) portaPressionada(j, j.b1.get_banheiroEsq());
+  if (!key[KEY_D] && !key[KEY_A]) j.t1.naoPressionado();
+
+  if (j.errou == 1) draw_sprite(j.buffer, r.erro, X_ERRO1, Y_ERRO);
+  if (j.errou == 2) {
+    draw_sprite(j.buffer, r.erro, X_ERRO1, Y_ERRO);
+    draw_sprite(j.buffer, r.erro, X_ERRO2, Y_ERRO);
+  }
+  if (j.errou == 3) j.perdeu = true;
+  // "81 or more": a pass slower than a tick must not skip the limit and never end the phase.
+  if (tempoFase >= LIMITE_TEMPO) j.perdeu = true;
+  if (j.f1.get_tamanhoAtual() == 0) {
+    j.fase++;
+    j.jogando = CONTAGEM;
+    tempoPause = 0;
+  }
+  textprintf_ex(j.buffer, r.fonte, X_SCORE, Y_SCORE, preto(), -1, "SCORE: %d", j.score);
+  mostra(j);
+  clear_bitmap(j.buffer);
+}
+
+void blocoGameOver(Jogo& j, const Recursos& r) {
+  draw_sprite(j.buffer, r.telaGameOver, 0, 0);
+  textprintf_centre_ex(j.buffer, r.fonte, X_SCORE_FINAL, Y_SCORE_FINAL, preto(), -1, "%d", j.score);
+  draw_sprite(j.buffer, r.botao, X_BOTAO, Y_BOTAO);
+  if (REINICIAR.pressionado()) {
+    for (j.aux = 0; j.aux < PESSOAS_POR_FASE * j.fase; j.aux++) j.f1.retira_elemento();
+    j.jogando = INSTRUCOES;
+    j.fase = 1;
+    j.errou = 0;
+    j.perdeu = false;
+    j.score = 0;
+    j.verifica = false;
+  }
+  mostra(j);
+}
+
+void blocoIdentidade(Jogo& j, const Recursos& r) {
+  draw_sprite(j.buffer, r.telaIdentidade, 0, 0);
+  draw_sprite(j.buffer, r.botao, X_BOTAO, Y_BOTAO);
+  if (VOLTAR.pressionado()) j.jogando = INSTRUCOES;
+  mostra(j);
+}
+
+void passo(Jogo& j, const Recursos& r) {
+  if (key[KEY_ESC]) fechar();
+  if (j.jogando == INSTRUCOES) blocoInstrucoes(j, r);
+  if (j.jogando == CONTAGEM) blocoContagem(j, r);
+  if (j.jogando == PREPARA_FASE) blocoPreparaFase(j);
+  if (j.jogando == JOGANDO && !j.perdeu) blocoJogo(j, r);
+  if (j.perdeu) blocoGameOver(j, r);
+  if (j.jogando == IDENTIDADE) blocoIdentidade(j, r);
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <allegro.h>
+
+#include <atomic>
+
+#include "Banheiro.h"
+#include "Fila.h"
+#include "Recursos.h"
+#include "Teclado.h"
+
+// Shared with the timer and window contexts. Atomic so that a reset by the main thread is
+// never overwritten by an increment under way.
+extern std::atomic<int> tempoPause;
+extern std::atomic<int> tempoFase;
+extern std::atomic<bool> exit_program;
+
+void fechar();
+void timer_Pause();
+void timer_Fase();
+
+// Screen states held in Jogo::jogando.
+enum {
+  INSTRUCOES = -1,
+  CONTAGEM = 0,
+  PREPARA_FASE = 1,
+  JOGANDO = 2,
+  IDENTIDADE = 3,
+};
+
+// The whole game state; `buffer` is the 800x600 back buffer every screen is composed in.
+struct Jogo {
+  explicit Jogo(BITMAP* buffer) : buffer(buffer) {}
+
+  BITMAP* buffer;
+  Fila f1;
+  Banheiro b1;
+  Teclado t1;
+  int jogando = INSTRUCOES;
+  int fase = 1;
+  int aux = 0;
+  int errou = 0;
+  bool perdeu = false;
+  int score = 0;
+  bool verifica = false;
+};
+
+// The blocks of one pass; each reads key[], mouse_x/y/b and the counters afresh.
+void blocoInstrucoes(Jogo& j, const Recursos& r);
+void blocoContagem(Jogo& j, const Recursos& r);
+void blocoPreparaFase(Jogo& j);
+void blocoJogo(Jogo& j, const Recursos& r);
+void blocoGameOver(Jogo& j, const Recursos& r);
+void blocoIdentidade(Jogo& j, const Recursos& r);
+
+// One pass of the frame loop: Esc, then the blocks in their fixed order, each seeing what the
+// earlier ones changed.
+void passo(Jogo& j, const Recursos& r);
