@@ -19,6 +19,7 @@ void salvaSeFalhou(BITMAP* bmp, const std::string& sufixo = "");
 struct Rgb {
   int r, g, b;
   bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+  bool operator!=(const Rgb& o) const { return !(*this == o); }
 };
 Rgb pixel(BITMAP* bmp, int x, int y);
 Rgb rgb(int r, int g, int b);
