@@ -1,0 +1,43 @@
+# Installs the game as Debian lays games out: the program apart from its data, a launcher on
+# the PATH that starts it inside its data folder (the game reads its files from the folder it
+# runs in), a desktop entry and the icons.
+set(FILA_BINDIR games)
+set(FILA_LIBDIR lib/games/fila-banheiro)
+set(FILA_DATADIR share/games/fila-banheiro)
+
+install(TARGETS fila-banheiro RUNTIME DESTINATION ${FILA_LIBDIR})
+# The MIDI player looks for its patches beside the executable.
+install(FILES ${GAME_DIR}/patches.dat DESTINATION ${FILA_LIBDIR})
+
+# Every file the game loads (arquivoRecurso); the package test compares the two lists.
+set(FILA_ASSETS
+  telaTransicao.bmp telaGameOver.bmp telaJogo.bmp telaInstrucoes.bmp telaIdentidade.bmp
+  homem.bmp mulher.bmp genderqueer.bmp homemTrans.bmp mulherTrans.bmp
+  cor1.bmp cor2.bmp cor3.bmp placaH1.bmp placaH2.bmp placaH3.bmp placaM1.bmp placaM2.bmp placaM3.bmp
+  botao.bmp botao2.bmp erro.bmp quadrado.bmp barra.bmp barraTempo.bmp
+  endless-mine-zone.mid timesNewRoman20.pcx)
+list(TRANSFORM FILA_ASSETS PREPEND ${GAME_DIR}/)
+install(FILES ${FILA_ASSETS} DESTINATION ${FILA_DATADIR})
+
+file(RELATIVE_PATH FILA_PREFIX_REL /prefixo/${FILA_BINDIR} /prefixo)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/fila-banheiro.in
+               ${CMAKE_BINARY_DIR}/packaging/fila-banheiro @ONLY)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/fila-banheiro DESTINATION ${FILA_BINDIR})
+
+# The menu starts the launcher by its full path, which only install time knows (cpack installs
+# under /usr, a player may choose ~/.local). One staging file per destination, so installs
+# running side by side do not take each other's entry.
+install(CODE "set(FILA_DESKTOP_IN \"${PROJECT_SOURCE_DIR}/packaging/fila-banheiro.desktop.in\")
+set(FILA_STAGING \"${CMAKE_BINARY_DIR}/packaging/entries\")
+set(FILA_BINDIR \"${FILA_BINDIR}\")")
+install(CODE [[
+  set(FILA_LAUNCHER "${CMAKE_INSTALL_PREFIX}/${FILA_BINDIR}/fila-banheiro")
+  string(MD5 destino "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  configure_file("${FILA_DESKTOP_IN}" "${FILA_STAGING}/${destino}/fila-banheiro.desktop" @ONLY)
+  file(INSTALL "${FILA_STAGING}/${destino}/fila-banheiro.desktop"
+       DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")
+]])
+
+# Drawn by the asset generator in the usual sizes.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION share/icons
+        FILES_MATCHING PATTERN fila-banheiro.png)

@@ -1,0 +1,21 @@
+# The Debian package, built by cpack from the install rules (cmake --build build --target package).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME fila-banheiro)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "arcade game: send each person in the queue through the right bathroom door")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "A queue of people waits before two bathroom doors. Each phase the doors become the\n\
+men's and the women's at random, with new signs and wall colours, so the player reads\n\
+them anew and sends the person at the front left (A) or right (D) before time runs out.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Fila do Banheiro developers <fila-banheiro@localhost>")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Depends comes from the libraries the executable really links (liballegro4.4 and the C/C++
+# runtime), nothing listed by hand.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
