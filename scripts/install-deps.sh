@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libcairo2-dev fonts-liberation timgm6mb-soundfont
   xvfb xdotool x11-apps x11-utils imagemagick sox
-  valgrind desktop-file-utils dpkg-dev file
+  valgrind desktop-file-utils dpkg-dev file python3
 )
 
 missing=()
