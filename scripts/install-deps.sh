@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   liballegro4-dev allegro4-doc
   libgtest-dev libbenchmark-dev
-  libcairo2-dev fonts-liberation timgm6mb-soundfont
+  libcairo2-dev fonts-liberation fonts-comfortaa fonts-lato timgm6mb-soundfont
   xvfb xdotool x11-apps x11-utils imagemagick sox
   valgrind desktop-file-utils dpkg-dev file python3
 )

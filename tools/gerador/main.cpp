@@ -1,0 +1,60 @@
+// gerador GAME_DIR [--folha SHEET.png] [--icones DIR]
+// Writes the game's 25 pictures, its font and its tune into GAME_DIR; optionally the contact
+// sheet and the icon in hicolor sizes. Same input, same bytes: nothing depends on time.
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "gerador.h"
+
+namespace {
+
+int uso() {
+  std::fprintf(stderr, "usage: gerador GAME_DIR [--folha SHEET.png] [--icones DIR]\n");
+  return 2;
+}
+
+int falha(const std::string& o_que) {
+  std::fprintf(stderr, "gerador: %s\n", o_que.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return uso();
+  std::string pasta = argv[1], folha, icones;
+  for (int i = 2; i < argc; i++) {
+    std::string a = argv[i];
+    if (a == "--folha" && i + 1 < argc) folha = argv[++i];
+    else if (a == "--icones" && i + 1 < argc) icones = argv[++i];
+    else return uso();
+  }
+
+  std::string erro;
+  if (!carregaFontes(erro)) return falha(erro);
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return falha("cannot start Allegro");
+  std::error_code ec;
+  std::filesystem::create_directories(pasta, ec);
+  if (!std::filesystem::is_directory(pasta)) return falha("cannot create the folder " + pasta);
+
+  std::vector<Imagem> imagens = desenhaTelas();
+  for (Imagem& im : desenhaSprites()) imagens.push_back(std::move(im));
+  for (const Imagem& im : imagens)
+    if (!salvaBmp(im, pasta + "/" + im.nome)) return falha("cannot write " + pasta + "/" + im.nome);
+
+  ImagemFonte fonte = desenhaFonte();
+  if (!salvaPcx(fonte, pasta + "/timesNewRoman20.pcx"))
+    return falha("cannot write " + pasta + "/timesNewRoman20.pcx");
+  if (!salvaArquivo(compoeMusica(), pasta + "/endless-mine-zone.mid"))
+    return falha("cannot write " + pasta + "/endless-mine-zone.mid");
+
+  if (!folha.empty() && !salvaFolhaContatos(imagens, fonte, folha))
+    return falha("cannot write the contact sheet " + folha);
+  if (!icones.empty() && !salvaIcones(icones)) return falha("cannot write the icons in " + icones);
+  return 0;
+}
+END_OF_MAIN()

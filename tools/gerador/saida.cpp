@@ -1,0 +1,258 @@
+// Writing the files: BMP and PCX through the library itself, the contact sheet and the icons
+// as PNG through Cairo.
+#include <allegro.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "gerador.h"
+
+bool salvaBmp(const Imagem& im, const std::string& caminho) {
+  BITMAP* b = create_bitmap_ex(24, im.w, im.h);
+  if (!b) return false;
+  for (int y = 0; y < im.h; y++)
+    for (int x = 0; x < im.w; x++) {
+      uint32_t p = im.px[static_cast<size_t>(y) * im.w + x];
+      putpixel(b, x, y, makecol_depth(24, p >> 16, (p >> 8) & 0xFF, p & 0xFF));
+    }
+  bool ok = save_bmp(caminho.c_str(), b, nullptr) == 0;
+  destroy_bitmap(b);
+  return ok;
+}
+
+bool salvaPcx(const ImagemFonte& f, const std::string& caminho) {
+  BITMAP* b = create_bitmap_ex(8, f.w, f.h);
+  if (!b) return false;
+  for (int y = 0; y < f.h; y++)
+    for (int x = 0; x < f.w; x++) putpixel(b, x, y, f.px[static_cast<size_t>(y) * f.w + x]);
+  PALETTE pal;
+  for (RGB& c : pal) c = {0, 0, 0, 0};
+  pal[0] = {63, 63, 63, 0};   // paper: white
+  pal[255] = {63, 63, 0, 0};  // cell borders: yellow, as font images usually show them
+  bool ok = save_pcx(caminho.c_str(), b, pal) == 0;
+  destroy_bitmap(b);
+  return ok;
+}
+
+bool salvaArquivo(const std::vector<uint8_t>& dados, const std::string& caminho) {
+  std::ofstream f(caminho, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(dados.data()), static_cast<std::streamsize>(dados.size()));
+  return static_cast<bool>(f);
+}
+
+namespace {
+
+// A frame composed the way the game draws: masked pictures, the right wall mirrored.
+struct Quadro {
+  int w, h;
+  std::vector<uint32_t> px;
+  Quadro(int w_, int h_) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_, 0) {}
+
+  void desenha(const Imagem& im, int x0, int y0, bool espelha = false) {
+    for (int y = 0; y < im.h; y++)
+      for (int x = 0; x < im.w; x++) {
+        uint32_t p = im.px[static_cast<size_t>(y) * im.w + (espelha ? im.w - 1 - x : x)];
+        int tx = x0 + x, ty = y0 + y;
+        if (p != MASCARA && tx >= 0 && ty >= 0 && tx < w && ty < h)
+          px[static_cast<size_t>(ty) * w + tx] = p;
+      }
+  }
+
+  // Black text with the game's font, as textout_ex draws it.
+  void escreve(const ImagemFonte& f, const std::string& t, int x, int y, bool centro) {
+    auto celula = [&](unsigned char c) { return f.celulas[c - ImagemFonte::PRIMEIRO]; };
+    if (centro) {
+      int total = 0;
+      for (unsigned char c : t) total += celula(c).w;
+      x -= total / 2;
+    }
+    for (unsigned char c : t) {
+      auto cel = celula(c);
+      for (int gy = 0; gy < f.altura; gy++)
+        for (int gx = 0; gx < cel.w; gx++)
+          if (f.px[static_cast<size_t>(cel.y + gy) * f.w + cel.x + gx] == 1 && x + gx < w &&
+              y + gy < h)
+            px[static_cast<size_t>(y + gy) * w + x + gx] = 0;
+      x += cel.w;
+    }
+  }
+};
+
+const Imagem& acha(const std::vector<Imagem>& v, const std::string& nome) {
+  for (const Imagem& im : v)
+    if (im.nome == nome) return im;
+  return v.front();
+}
+
+// Mask pixels show as a light checkerboard.
+cairo_surface_t* paraCairo(int w, int h, const std::vector<uint32_t>& px) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_surface_flush(s);
+  unsigned char* dados = cairo_image_surface_get_data(s);
+  int passo = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; y++) {
+    auto* linha = reinterpret_cast<uint32_t*>(dados + y * passo);
+    for (int x = 0; x < w; x++) {
+      uint32_t p = px[static_cast<size_t>(y) * w + x];
+      if (p == MASCARA) p = ((x / 8 + y / 8) % 2) ? 0xD8D8E0 : 0xF4F4F8;
+      linha[x] = p;
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+struct Folha {
+  cairo_t* cr = nullptr;
+  double x = 20, y = 10, alturaLinha = 0;
+  static constexpr double LARGURA = 1680, MARGEM = 20;
+
+  void titulo(const std::string& t) {
+    quebra();
+    y += 16;
+    cor(cr, paleta::TINTA);
+    usaFonte(cr, Fonte::Titulo, 22);
+    ::escreve(cr, t, MARGEM, y + 22);
+    y += 40;
+  }
+  void quebra() {
+    if (alturaLinha > 0) y += alturaLinha + 16;
+    x = MARGEM;
+    alturaLinha = 0;
+  }
+  void peca(const std::string& rotulo, int w, int h, const std::vector<uint32_t>& px,
+            double escala) {
+    double pw = w * escala, ph = h * escala;
+    if (x + pw > LARGURA - MARGEM) quebra();
+    cairo_surface_t* s = paraCairo(w, h, px);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, escala, escala);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), escala >= 1 ? CAIRO_FILTER_NEAREST
+                                                               : CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(s);
+    cairo_rectangle(cr, x - 0.5, y - 0.5, pw + 1, ph + 1);
+    cor(cr, {180, 176, 196});
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cor(cr, paleta::TINTA);
+    usaFonte(cr, Fonte::Negrito, 14);
+    ::escreve(cr, rotulo, x, y + ph + 18);
+    x += std::max(pw, largura(cr, rotulo)) + 24;
+    alturaLinha = std::max(alturaLinha, ph + 26);
+  }
+};
+
+}  // namespace
+
+bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& fonte,
+                        const std::string& caminho) {
+  auto im = [&](const char* nome) -> const Imagem& { return acha(imagens, nome); };
+
+  // The play screen as the game draws it mid-phase.
+  Quadro jogo(800, 600);
+  jogo.desenha(im("telaJogo.bmp"), 0, 0);
+  const char* fila[8] = {"homem.bmp",       "mulherTrans.bmp", "genderqueer.bmp", "mulher.bmp",
+                         "homemTrans.bmp", "mulher.bmp",      "homem.bmp",       "mulher.bmp"};
+  for (int i = 7; i >= 0; i--) jogo.desenha(im(fila[i]), 350, 300 - 40 * i);
+  jogo.desenha(im("cor1.bmp"), -50, 408);
+  jogo.desenha(im("placaM3.bmp"), 285, 393);
+  jogo.desenha(im("cor3.bmp"), 482, 408, true);
+  jogo.desenha(im("placaH2.bmp"), 443, 393);
+  jogo.desenha(im("barraTempo.bmp"), 10 * 30, 0);
+  jogo.desenha(im("barra.bmp"), 0, 0);
+  jogo.desenha(im("quadrado.bmp"), 640, 80);
+  jogo.desenha(im("quadrado.bmp"), 570, 80);
+  jogo.desenha(im("erro.bmp"), 570, 80);
+  jogo.escreve(fonte, "SCORE: 120", 20, 80, false);
+
+  Quadro instrucoes(800, 600);
+  instrucoes.desenha(im("telaInstrucoes.bmp"), 0, 0);
+  instrucoes.desenha(im("botao2.bmp"), 660, 500);
+  Quadro identidade(800, 600);
+  identidade.desenha(im("telaIdentidade.bmp"), 0, 0);
+  identidade.desenha(im("botao.bmp"), 660, 50);
+  Quadro fim(800, 600);
+  fim.desenha(im("telaGameOver.bmp"), 0, 0);
+  fim.desenha(im("botao.bmp"), 660, 50);
+  fim.escreve(fonte, "120", 550, 408, true);
+  Quadro contagem(800, 600);
+  contagem.desenha(im("telaTransicao.bmp"), 0, 0);
+  contagem.escreve(fonte, "GO", 480, 340, true);
+
+  // Font: every glyph, then a line of text.
+  Quadro amostra(760, 2 * fonte.altura + 12);
+  std::fill(amostra.px.begin(), amostra.px.end(), 0xFFFFFF);
+  std::string todos;
+  for (int c = 32; c < 127; c++) todos += static_cast<char>(c);
+  int meio = static_cast<int>(todos.size()) / 2;
+  amostra.escreve(fonte, todos.substr(0, meio), 4, 4, false);
+  amostra.escreve(fonte, todos.substr(meio), 4, fonte.altura + 8, false);
+  Quadro acentos(420, fonte.altura + 8);
+  std::fill(acentos.px.begin(), acentos.px.end(), 0xFFFFFF);
+  acentos.escreve(fonte, "\xc1\xc9\xcd\xd3\xda \xc2\xca\xd4 \xc3\xd5 \xc7 \xe1\xe9\xed\xf3\xfa "
+                  "\xe2\xea\xf4 \xe3\xf5 \xe7 \xe0",
+                  4, 4, false);
+
+  const int altura = 3700;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Folha::LARGURA, altura);
+  cairo_t* cr = cairo_create(s);
+  cor(cr, {250, 248, 252});
+  cairo_paint(cr);
+  Folha f;
+  f.cr = cr;
+  f.titulo("Fila do banheiro: todas as figuras");
+  f.titulo("Telas montadas como o jogo as desenha");
+  f.peca("jogando (fila, portas, barra, erros, SCORE)", 800, 600, jogo.px, 1.0);
+  f.peca("instruções + botao2", 800, 600, instrucoes.px, 1.0);
+  f.peca("identidades + botao", 800, 600, identidade.px, 0.66);
+  f.peca("fim de jogo + botao + pontos", 800, 600, fim.px, 0.66);
+  f.peca("contagem (\"GO\")", 800, 600, contagem.px, 0.66);
+  f.titulo("Arquivos");
+  for (const Imagem& i : imagens)
+    if (i.w == 800 && i.h == 600) f.peca(i.nome, i.w, i.h, i.px, 0.4);
+  f.quebra();
+  for (const Imagem& i : imagens)
+    if (i.w != 800 && i.h != 600 && i.w < 800) f.peca(i.nome, i.w, i.h, i.px, i.w < 120 ? 2.0 : 1.0);
+  f.quebra();
+  for (const Imagem& i : imagens)
+    if (i.w == 800 && i.h != 600) f.peca(i.nome, i.w, i.h, i.px, 1.0);
+  f.titulo("timesNewRoman20.pcx");
+  f.peca("32..126", amostra.w, amostra.h, amostra.px, 2.0);
+  f.peca("acentos", acentos.w, acentos.h, acentos.px, 2.0);
+  f.quebra();
+  cairo_destroy(cr);
+
+  // Crop to what was drawn.
+  int usado = std::min(altura, static_cast<int>(f.y) + 10);
+  cairo_surface_t* final = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Folha::LARGURA, usado);
+  cairo_t* c2 = cairo_create(final);
+  cairo_set_source_surface(c2, s, 0, 0);
+  cairo_paint(c2);
+  cairo_destroy(c2);
+  bool ok = cairo_surface_write_to_png(final, caminho.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(final);
+  cairo_surface_destroy(s);
+  return ok;
+}
+
+bool salvaIcones(const std::string& pasta) {
+  for (int lado : {16, 32, 48, 64, 128, 256}) {
+    std::string n = std::to_string(lado);
+    std::filesystem::path dir = std::filesystem::path(pasta) / (n + "x" + n) / "apps";
+    std::error_code erro;
+    std::filesystem::create_directories(dir, erro);
+    cairo_surface_t* s = superficie(lado, lado);
+    cairo_t* cr = cairo_create(s);
+    desenhaIcone(cr, lado);
+    cairo_destroy(cr);
+    bool ok = cairo_surface_write_to_png(s, (dir / "fila-banheiro.png").c_str()) ==
+              CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    if (!ok) return false;
+  }
+  return true;
+}

@@ -1,0 +1,362 @@
+// The five 800x600 backgrounds. The game writes black text on some of them, so those places
+// stay clear and light.
+#include <cmath>
+
+#include "gerador.h"
+
+using paleta::Cor;
+
+namespace {
+
+void fundoListrado(cairo_t* cr, Cor base) {
+  cor(cr, base);
+  cairo_paint(cr);
+  cor(cr, mistura(base, paleta::BRANCO, 0.16));
+  for (double x = -600; x < 800; x += 56) {
+    cairo_move_to(cr, x, 600);
+    cairo_line_to(cr, x + 24, 600);
+    cairo_line_to(cr, x + 624, 0);
+    cairo_line_to(cr, x + 600, 0);
+    cairo_close_path(cr);
+  }
+  cairo_fill(cr);
+}
+
+void faixa(cairo_t* cr, double x, double y, double w, double h, const std::string& texto,
+           double tamanho, Cor c) {
+  retanguloRedondo(cr, x + 4, y + 5, w, h, 16);
+  cor(cr, paleta::TINTA, 0.25);
+  cairo_fill(cr);
+  retanguloRedondo(cr, x, y, w, h, 16);
+  pintaContorno(cr, c, 3);
+  usaFonte(cr, Fonte::Titulo, tamanho);
+  cairo_move_to(cr, x + w / 2 - largura(cr, texto) / 2, y + h / 2 + tamanho * 0.36);
+  cairo_text_path(cr, texto.c_str());
+  cor(cr, paleta::TINTA);
+  cairo_set_line_width(cr, 5);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke_preserve(cr);
+  cor(cr, paleta::BRANCO);
+  cairo_fill(cr);
+}
+
+void cartao(cairo_t* cr, double x, double y, double w, double h, Cor c = paleta::PAPEL) {
+  retanguloRedondo(cr, x + 3, y + 4, w, h, 14);
+  cor(cr, paleta::TINTA, 0.2);
+  cairo_fill(cr);
+  retanguloRedondo(cr, x, y, w, h, 14);
+  pintaContorno(cr, c, 2.5);
+}
+
+void texto(cairo_t* cr, Fonte f, double tamanho, const std::string& t, double x, double y,
+           Alinha a = ESQ, Cor c = paleta::TINTA) {
+  usaFonte(cr, f, tamanho);
+  cor(cr, c);
+  escreve(cr, t, x, y, a);
+}
+
+void seta(cairo_t* cr, double x0, double y, double x1, Cor c) {
+  double d = x1 > x0 ? 1 : -1;
+  cairo_move_to(cr, x0, y - 5);
+  cairo_line_to(cr, x1 - d * 12, y - 5);
+  cairo_line_to(cr, x1 - d * 12, y - 12);
+  cairo_line_to(cr, x1, y);
+  cairo_line_to(cr, x1 - d * 12, y + 12);
+  cairo_line_to(cr, x1 - d * 12, y + 5);
+  cairo_line_to(cr, x0, y + 5);
+  cairo_close_path(cr);
+  pintaContorno(cr, c, 2.5);
+}
+
+void planta(cairo_t* cr, double x, double y) {
+  const Cor folha{80, 170, 110}, folha2{56, 140, 90};
+  double angulos[] = {-2.4, -1.9, -1.5, -1.1, -0.7};
+  for (int i = 0; i < 5; i++) {
+    double a = angulos[i];
+    cairo_save(cr);
+    cairo_translate(cr, x + 30, y + 40);
+    cairo_rotate(cr, a + M_PI / 2);
+    cairo_move_to(cr, 0, 0);
+    cairo_curve_to(cr, -14, -20, -10, -44, 0, -56);
+    cairo_curve_to(cr, 10, -44, 14, -20, 0, 0);
+    cairo_restore(cr);
+    pintaContorno(cr, i % 2 ? folha : folha2, 2);
+  }
+  cairo_move_to(cr, x + 8, y + 36);
+  cairo_line_to(cr, x + 52, y + 36);
+  cairo_line_to(cr, x + 46, y + 76);
+  cairo_line_to(cr, x + 14, y + 76);
+  cairo_close_path(cr);
+  pintaContorno(cr, paleta::CORAL, 2.5);
+  cairo_rectangle(cr, x + 4, y + 32, 52, 10);
+  pintaContorno(cr, mistura(paleta::CORAL, paleta::TINTA, 0.2), 2.5);
+}
+
+void estrela(cairo_t* cr, double cx, double cy, double r) {
+  for (int i = 0; i < 10; i++) {
+    double a = -M_PI / 2 + i * M_PI / 5;
+    double rr = i % 2 ? r * 0.45 : r;
+    if (i == 0) cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+    else cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+  }
+  cairo_close_path(cr);
+  pintaContorno(cr, paleta::SOL, 2.5);
+}
+
+void poste(cairo_t* cr, double x, double y) {
+  cairo_rectangle(cr, x - 3, y - 40, 6, 40);
+  pintaContorno(cr, {210, 170, 60}, 2);
+  cairo_arc(cr, x, y - 42, 6, 0, 2 * M_PI);
+  pintaContorno(cr, paleta::SOL, 2);
+  retanguloRedondo(cr, x - 11, y - 4, 22, 8, 4);
+  pintaContorno(cr, {210, 170, 60}, 2);
+}
+
+void corda(cairo_t* cr, double x, double y0, double y1) {
+  cairo_move_to(cr, x, y0 - 36);
+  cairo_curve_to(cr, x + 0, y0 - 10, x + 0, y1 - 60, x, y1 - 36);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cor(cr, paleta::TINTA);
+  cairo_set_line_width(cr, 7);
+  cairo_stroke_preserve(cr);
+  cor(cr, {214, 60, 76});
+  cairo_set_line_width(cr, 4);
+  cairo_stroke(cr);
+}
+
+Imagem fecha(const std::string& nome, cairo_surface_t* s, cairo_t* cr) {
+  cairo_destroy(cr);
+  Imagem im = paraImagem(nome, s, false);
+  cairo_surface_destroy(s);
+  return im;
+}
+
+Imagem telaJogo() {
+  cairo_surface_t* s = superficie(800, 600);
+  cairo_t* cr = cairo_create(s);
+  // Floor tiles.
+  const Cor piso{252, 240, 220}, piso2{244, 228, 204};
+  cor(cr, piso);
+  cairo_paint(cr);
+  cor(cr, piso2);
+  for (int fila = 0; fila < 16; fila++)
+    for (int col = 0; col < 22; col++)
+      if ((fila + col) % 2 == 0) cairo_rectangle(cr, col * 40 - 20, fila * 40 + 4, 40, 40);
+  cairo_fill(cr);
+  // Runner under the queue.
+  cairo_rectangle(cr, 334, 30, 132, 600);
+  pintaContorno(cr, {132, 118, 178}, 2.5);
+  cor(cr, {236, 208, 120});
+  cairo_set_line_width(cr, 2);
+  const double traco[] = {8, 6};
+  cairo_set_dash(cr, traco, 2, 0);
+  cairo_rectangle(cr, 342, 20, 116, 620);
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  // Rope barrier along the queue.
+  for (double x : {318.0, 482.0}) {
+    for (double y = 120; y < 420; y += 100) corda(cr, x, y, y + 100);
+    for (double y = 120; y <= 420; y += 100) poste(cr, x, y);
+  }
+  // Groove the time bar runs in, seen where the bar has already gone.
+  retanguloRedondo(cr, 12, 7, 776, 26, 13);
+  cor(cr, {62, 50, 88});
+  cairo_fill(cr);
+  texto(cr, Fonte::Titulo, 11, "TEMPO ESGOTADO", 786 - 8, 25, DIR, {120, 104, 150});
+  // Score panel: the game writes "SCORE: n" at (20, 80).
+  cartao(cr, 8, 66, 212, 48);
+  estrela(cr, 196, 90, 13);
+  // Error panel behind the two boxes at (570, 80) and (640, 80).
+  cartao(cr, 556, 46, 154, 100);
+  texto(cr, Fonte::Titulo, 13, "ERROS", 633, 70, CENTRO);
+  // Keys under the queue, pointing at the doors.
+  desenhaTecla(cr, "A", 344, 470, 50);
+  desenhaTecla(cr, "D", 406, 470, 50);
+  seta(cr, 396, 546, 340, paleta::SOL);
+  seta(cr, 404, 546, 460, paleta::SOL);
+  planta(cr, 30, 326);
+  planta(cr, 710, 326);
+  return fecha("telaJogo.bmp", s, cr);
+}
+
+// A small door sign with its caption, used to teach the two kinds.
+void placaPequena(cairo_t* cr, bool homens, int variante, double x, double y) {
+  desenhaPlaca(cr, homens, variante, x, y, 0.55);
+}
+
+Imagem telaInstrucoes() {
+  cairo_surface_t* s = superficie(800, 600);
+  cairo_t* cr = cairo_create(s);
+  fundoListrado(cr, {150, 212, 226});
+  faixa(cr, 150, 12, 500, 64, "FILA DO BANHEIRO", 36, paleta::MARINHO);
+  texto(cr, Fonte::Negrito, 19, "Mande quem está na frente da fila para a porta certa!", 400, 106,
+        CENTRO);
+
+  // Who goes where.
+  cartao(cr, 16, 120, 292, 206);
+  texto(cr, Fonte::Titulo, 15, "BANHEIRO FEMININO", 162, 146, CENTRO, {200, 46, 80});
+  desenhaPessoa(cr, MULHER, 22, 160);
+  desenhaPessoa(cr, MULHER_TRANS, 122, 160);
+  texto(cr, Fonte::Negrito, 14, "Mulher", 66, 306, CENTRO);
+  texto(cr, Fonte::Negrito, 14, "Mulher trans", 166, 306, CENTRO);
+  for (int i = 0; i < 3; i++) placaPequena(cr, false, i + 1, 252, 156 + i * 54);
+
+  cartao(cr, 318, 120, 164, 206);
+  texto(cr, Fonte::Titulo, 15, "QUALQUER UMA", 400, 146, CENTRO, {90, 60, 160});
+  desenhaPessoa(cr, GENDERQUEER, 352, 160);
+  texto(cr, Fonte::Negrito, 14, "Pessoa genderqueer", 400, 306, CENTRO);
+
+  cartao(cr, 492, 120, 292, 206);
+  texto(cr, Fonte::Titulo, 15, "BANHEIRO MASCULINO", 638, 146, CENTRO, {30, 90, 170});
+  desenhaPessoa(cr, HOMEM, 566, 160);
+  desenhaPessoa(cr, HOMEM_TRANS, 666, 160);
+  texto(cr, Fonte::Negrito, 14, "Homem", 610, 306, CENTRO);
+  texto(cr, Fonte::Negrito, 14, "Homem trans", 710, 306, CENTRO);
+  for (int i = 0; i < 3; i++) placaPequena(cr, true, i + 1, 506, 156 + i * 54);
+
+  // Keys and rules.
+  cartao(cr, 16, 338, 768, 122);
+  desenhaTecla(cr, "A", 36, 352, 44);
+  texto(cr, Fonte::Negrito, 18, "porta da esquerda", 90, 381);
+  desenhaTecla(cr, "D", 430, 352, 44);
+  texto(cr, Fonte::Negrito, 18, "porta da direita", 484, 381);
+  estrela(cr, 48, 420, 11);
+  texto(cr, Fonte::Texto, 16, "Cada acerto vale 10 pontos. As portas trocam de lugar, placa e cor a",
+        68, 418);
+  texto(cr, Fonte::Texto, 16, "cada fase: leia as placas! Três erros ou o fim da barra de tempo",
+        68, 438);
+  texto(cr, Fonte::Texto, 16, "terminam o jogo.", 68, 458);
+
+  botaoComecar(cr);
+  botaoIdentidades(cr);
+  texto(cr, Fonte::Negrito, 14, "Conheça as", 642, 532, DIR);
+  texto(cr, Fonte::Negrito, 14, "identidades", 642, 550, DIR);
+  seta(cr, 560, 568, 642, paleta::SOL);
+  texto(cr, Fonte::Texto, 14, "Esc: sair", 24, 584);
+  return fecha("telaInstrucoes.bmp", s, cr);
+}
+
+struct Explicacao {
+  Identidade id;
+  const char* nome;
+  const char* texto;
+  int portas;  // 1 women's, 2 men's, 3 either
+};
+
+Imagem telaIdentidade() {
+  cairo_surface_t* s = superficie(800, 600);
+  cairo_t* cr = cairo_create(s);
+  fundoListrado(cr, {196, 182, 236});
+  faixa(cr, 16, 14, 620, 60, "QUEM É QUEM NA FILA", 30, paleta::LAVANDA);
+  usaFonte(cr, Fonte::Negrito, 16);
+  cor(cr, paleta::TINTA);
+  paragrafo(cr,
+            "Cada pessoa usa o banheiro do gênero com que se identifica. Conheça as cinco "
+            "pessoas da fila e a porta de cada uma.",
+            24, 104, 600, 21);
+  botaoInicio(cr);
+  texto(cr, Fonte::Negrito, 13, "voltar", 697, 160, CENTRO);
+
+  const Explicacao itens[5] = {
+      {MULHER, "Mulher",
+       "Uma mulher que foi registrada como menina ao nascer (mulher cisgênero). Usa o "
+       "banheiro feminino.",
+       1},
+      {HOMEM, "Homem",
+       "Um homem que foi registrado como menino ao nascer (homem cisgênero). Usa o banheiro "
+       "masculino.",
+       2},
+      {MULHER_TRANS, "Mulher trans",
+       "Uma mulher que foi registrada como menino ao nascer. Ela é mulher e, como as outras "
+       "mulheres, usa o banheiro feminino.",
+       1},
+      {HOMEM_TRANS, "Homem trans",
+       "Um homem que foi registrado como menina ao nascer. Ele é homem e, como os outros "
+       "homens, usa o banheiro masculino.",
+       2},
+      {GENDERQUEER, "Pessoa genderqueer",
+       "Alguém cujo gênero não cabe só em \xe2\x80\x9chomem\xe2\x80\x9d ou "
+       "\xe2\x80\x9cmulher\xe2\x80\x9d: pode ser os dois, nenhum ou algo entre eles. "
+       "Neste jogo, pode usar qualquer porta.",
+       3},
+  };
+  for (int i = 0; i < 5; i++) {
+    const Explicacao& e = itens[i];
+    double y = 170 + i * 86;
+    cartao(cr, 16, y, 768, 80);
+    cairo_save(cr);
+    retanguloRedondo(cr, 16, y, 768, 80, 14);
+    cairo_clip(cr);
+    desenhaPessoa(cr, e.id, 26, y + 4, 0.64);
+    cairo_restore(cr);
+    texto(cr, Fonte::Titulo, 17, e.nome, 102, y + 25);
+    usaFonte(cr, Fonte::Texto, 14.5);
+    cor(cr, paleta::TINTA);
+    paragrafo(cr, e.texto, 102, y + 46, 560, 18);
+    // Where this person may go.
+    if (e.portas == 3) {
+      desenhaPlaca(cr, false, 1, 680, y + 6, 0.5);
+      desenhaPlaca(cr, true, 1, 726, y + 6, 0.5);
+      texto(cr, Fonte::Negrito, 12, "qualquer uma", 726, y + 66, CENTRO);
+    } else {
+      bool h = e.portas == 2;
+      desenhaPlaca(cr, h, 1, 708, y + 6, 0.5);
+      texto(cr, Fonte::Negrito, 12, h ? "masculino" : "feminino", 726, y + 66, CENTRO);
+    }
+  }
+  return fecha("telaIdentidade.bmp", s, cr);
+}
+
+Imagem telaGameOver() {
+  cairo_surface_t* s = superficie(800, 600);
+  cairo_t* cr = cairo_create(s);
+  fundoListrado(cr, {255, 190, 160});
+  faixa(cr, 40, 40, 560, 76, "FIM DE JOGO", 44, paleta::CORAL);
+  texto(cr, Fonte::Negrito, 22, "A fila não para! Que tal mais uma rodada?", 320, 160, CENTRO);
+  botaoInicio(cr);
+  texto(cr, Fonte::Negrito, 13, "jogar de novo", 697, 160, CENTRO);
+  // The final score is written at (550, 408), centred.
+  cartao(cr, 450, 330, 200, 130);
+  texto(cr, Fonte::Titulo, 16, "PONTUAÇÃO", 550, 366, CENTRO);
+  retanguloRedondo(cr, 470, 396, 160, 44, 10);
+  pintaContorno(cr, paleta::BRANCO, 2);
+  estrela(cr, 450, 332, 20);
+  estrela(cr, 650, 332, 14);
+  // Everyone from the queue waves goodbye.
+  const Identidade gente[5] = {MULHER, HOMEM_TRANS, GENDERQUEER, MULHER_TRANS, HOMEM};
+  cartao(cr, 30, 250, 390, 300, {255, 236, 214});
+  desenhaParede(cr, 2, 30, 360);
+  for (int i = 0; i < 5; i++) desenhaPessoa(cr, gente[i], 40 + i * 72, 290 + (i % 2) * 60);
+  return fecha("telaGameOver.bmp", s, cr);
+}
+
+Imagem telaTransicao() {
+  cairo_surface_t* s = superficie(800, 600);
+  cairo_t* cr = cairo_create(s);
+  fundoListrado(cr, {124, 204, 196});
+  texto(cr, Fonte::Titulo, 40, "PREPARE-SE!", 480, 200, CENTRO, paleta::BRANCO);
+  // Speech bubble holding the countdown the game writes at (480, 340).
+  cairo_move_to(cr, 430, 380);
+  cairo_line_to(cr, 330, 420);
+  cairo_line_to(cr, 445, 400);
+  pintaContorno(cr, paleta::PAPEL, 3);
+  cairo_arc(cr, 480, 352, 64, 0, 2 * M_PI);
+  pintaContorno(cr, paleta::PAPEL, 3);
+  cairo_arc(cr, 480, 352, 52, 0, 2 * M_PI);
+  cor(cr, paleta::AREIA);
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+  desenhaPessoa(cr, GENDERQUEER, 80, 300, 2.0);
+  cartao(cr, 120, 530, 560, 50);
+  desenhaTecla(cr, "A", 136, 538, 34);
+  desenhaTecla(cr, "D", 630, 538, 34);
+  texto(cr, Fonte::Negrito, 16, "Dica: as portas mudam a cada fase. Leia as placas!", 400, 561,
+        CENTRO);
+  return fecha("telaTransicao.bmp", s, cr);
+}
+
+}  // namespace
+
+std::vector<Imagem> desenhaTelas() {
+  return {telaTransicao(), telaGameOver(), telaJogo(), telaInstrucoes(), telaIdentidade()};
+}
