@@ -113,9 +113,11 @@ class Xvfb:
 class Image:
     """An RGB picture with pixel access in window coordinates."""
 
-    def __init__(self, width, height, rgb, when=None):
+    def __init__(self, width, height, rgb, when=None, until=None):
         self.width, self.height, self.rgb = width, height, rgb
+        # The window was read at some moment between `when` and `until` (time.monotonic()).
         self.when = time.monotonic() if when is None else when
+        self.until = self.when if until is None else until
 
     def pixel(self, x, y):
         i = 3 * (y * self.width + x)
@@ -328,9 +330,11 @@ class Game:
         """The window's contents now, as an Image in window coordinates."""
         when = time.monotonic()
         xwd = self.x.run("xwd", "-silent", "-id", str(self.window))
+        until = time.monotonic()
         ppm = subprocess.run([CONVERT, "xwd:-", "ppm:-"], input=xwd, capture_output=True,
                              check=True).stdout
-        shot = Image.from_ppm(ppm, when)
+        shot = Image.from_ppm(ppm)
+        shot.when, shot.until = when, until
         self.shots.append(shot)
         return shot
 
@@ -401,7 +405,8 @@ def game_paths():
     game_dir = os.environ.get("GAME_DIR")
     exe = os.environ.get("GAME_EXE") or (game_dir and os.path.join(game_dir, "fila-banheiro"))
     if not game_dir or not os.path.isdir(game_dir) or not exe or not os.access(exe, os.X_OK):
-        raise unittest.SkipTest("GAME_DIR/GAME_EXE do not name a built game")
+        raise HarnessError("GAME_DIR (%s) and GAME_EXE (%s) must name the built game"
+                           % (game_dir, exe))
     return exe, game_dir
 
 

@@ -1,0 +1,161 @@
+"""An automatic player: reads the window like a person would and presses the right door key.
+
+It checks as it goes: every right key adds exactly 10 to the score text and marks no error,
+and each cleared phase is followed by the "3", "2", "1", "GO" countdown.
+"""
+
+import os
+import time
+
+import game_screen
+import harness
+
+START = (400, 500)  # inside the instructions screen's start hotspot
+IDENTITY = (697, 542)  # the instructions screen's identity button
+BACK = (697, 93)  # identity: back; game over: restart
+KEYS = {"left": "a", "right": "d"}
+
+
+class PlayError(AssertionError):
+    pass
+
+
+class Player:
+    def __init__(self, game, screen):
+        self.g, self.sc = game, screen
+        self.score = 0
+        self.phase = 1
+        self.log = []
+
+    # --- reading -------------------------------------------------------------------------
+    def wait_screen(self, kind, timeout=3.0):
+        return self.g.wait_for(lambda s: self.sc.screen(s) == kind, timeout, "the %s screen" % kind)
+
+    def read_play(self, timeout=2.0):
+        """(person, (left kind, right kind)) once two screenshots in a row agree on both: a
+        screenshot taken while the game copies a frame may mix two frames."""
+        deadline = time.monotonic() + timeout
+        last = None
+        while True:
+            shot = self.g.screenshot()
+            if self.sc.screen(shot) != "play":
+                raise PlayError("expected the play screen, saw %s" % self.sc.screen(shot))
+            reading = (self.sc.front_person(shot), self.sc.doors(shot))
+            if None not in reading and reading[1] is not None and reading == last:
+                return reading + (shot,)
+            last = reading
+            if time.monotonic() > deadline:
+                raise PlayError("cannot read the front person and the doors: %r" % (reading,))
+
+    @staticmethod
+    def door_side(person, doors, right=True):
+        """'left' or 'right': the door the person must take (right=True) or must not take."""
+        need = game_screen.DOOR_FOR[person]
+        if need is None:
+            return "left" if right else None
+        left_kind, right_kind = doors
+        if left_kind == right_kind:
+            raise PlayError("both doors read as kind %d" % left_kind)
+        good = "left" if left_kind == need else "right"
+        if right:
+            return good
+        return "right" if good == "left" else "left"
+
+    # --- acting --------------------------------------------------------------------------
+    def start(self):
+        """From the instructions screen into the countdown of phase 1."""
+        self.wait_screen("instructions")
+        self.g.click(*START)
+
+    def countdown(self, timeout=6.0):
+        """Watches the countdown until play starts; returns [[text, first shot, last shot]] and
+        keeps the first play shot as self.first_play and the one before it as self.before_play."""
+        seen = []
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            shot = self.g.screenshot()
+            kind = self.sc.screen(shot)
+            if kind == "play" and seen:
+                self.first_play = shot
+                return seen
+            self.before_play = shot
+            if kind != "countdown":
+                continue  # a frame caught while being copied
+            text = self.sc.countdown_text(shot)
+            if text is None:
+                continue
+            if seen and seen[-1][0] == text:
+                seen[-1][2] = shot
+            else:
+                seen.append([text, shot, shot])
+        raise PlayError("no play screen %gs after the countdown started (saw %r)"
+                        % (timeout, [s[0] for s in seen]))
+
+    def check_countdown(self, seen):
+        texts = [s[0] for s in seen]
+        # "3" can be as short as the time left in the timer's current second; the others last one.
+        if texts not in (["3", "2", "1", "GO"], ["2", "1", "GO"]):
+            raise PlayError("countdown showed %r" % texts)
+
+    def dispatch(self, person, doors, last):
+        """Sends the front person through the right door and checks the game's answer."""
+        side = self.door_side(person, doors)
+        self.g.tap(KEYS[side])
+        self.score += 10
+        self.log.append((self.phase, person, doors, side))
+        if last:
+            return
+        self.g.wait_for(
+            lambda s: self.sc.screen(s) == "play" and self.sc.shows_score(s, self.score), 2.0,
+            "SCORE: %d after sending %s %s" % (self.score, person, side))
+        marks = self.sc.error_marks(self.g.screenshot())
+        if marks != ("quadrado", "quadrado"):
+            raise PlayError("error boxes %r after a right choice" % (marks,))
+
+    def play_phase(self):
+        """Plays the current phase to its end: every person sent through the right door; then
+        the countdown must follow and the next phase start with the score carried over."""
+        people = 5 * self.phase
+        shot = self.wait_screen("play")
+        if not self.sc.shows_score(shot, self.score):
+            raise PlayError("phase %d starts without SCORE: %d" % (self.phase, self.score))
+        for k in range(people):
+            person, doors, _ = self.read_play()
+            self.dispatch(person, doors, last=(k == people - 1))
+        seen = self.countdown()
+        self.check_countdown(seen)
+        self.phase += 1
+        shot = self.wait_screen("play")
+        if not self.sc.shows_score(shot, self.score):
+            raise PlayError("phase %d starts without SCORE: %d" % (self.phase, self.score))
+        if self.sc.error_marks(shot) != ("quadrado", "quadrado"):
+            raise PlayError("phase %d starts with error marks" % self.phase)
+        return seen
+
+
+_screen = None
+
+
+class PlayTestCase(harness.GameTestCase):
+    """A window test that reads the game's screens (self.sc) and can play (self.player(g))."""
+
+    @property
+    def sc(self):
+        global _screen
+        if _screen is None:
+            ink = os.environ.get("TEXT_INK")
+            if not ink or not os.access(ink, os.X_OK):
+                raise harness.HarnessError("TEXT_INK (%s) must name the built window-text-ink" % ink)
+            _screen = game_screen.Screen(self.game_dir, ink)
+        return _screen
+
+    def player(self, game):
+        return Player(game, self.sc)
+
+    def start_playing(self, exe=None, env=None):
+        """A new game taken through the instructions and the countdown to its first play frame."""
+        g = self.start_game(exe=exe, env=env)
+        p = self.player(g)
+        p.start()
+        p.check_countdown(p.countdown())
+        return g, p
