@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Windowed benchmark of the real, unchanged game under a private Xvfb.
+
+1. Start-up: primeiro_quadro starts the game and times process start -> first instructions
+   frame in the window (several runs; median), with the peak resident memory of each run. A few
+   more runs with the measurer preloaded split that time into the start-up steps.
+2. Play: the game runs with the measurer preloaded (a fixed seed, play passes counted through
+   textprintf_ex). Knowing the seed, this script plays phases 1-9 through xdotool like a person
+   who never errs, then leaves phase 10 (50 people queued) alone and reads the passes per second
+   until its time runs out. The peak resident memory is read at the end of that run.
+
+Writes a JSON file with every figure; bench/tabela.py turns it into the README table.
+"""
+
+import argparse
+import ctypes
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
+import harness  # noqa: E402
+
+SEED = 12345
+PEOPLE_PER_PHASE = 5
+CAPACITY = 50
+POINTS = 10
+LAST_PHASE = 10
+# Start hotspot of the instructions screen (x 271..534, y 476..529).
+START = (400, 500)
+HOLD_S = 0.04  # long enough for several passes to see the key, then as long released
+STEPS = [  # (label, step that ends it)
+    ("process start and dynamic linking", "loaded"),
+    ("library start-up (allegro_init, timer, keyboard)", "install_keyboard"),
+    ("sound probing (no device here)", "install_sound"),
+    ("window (set_gfx_mode, mouse)", "install_mouse"),
+    ("25 pictures (load_bitmap)", "pictures"),
+    ("music and font", "load_font"),
+    ("timers, first pass, on screen", "first_frame"),
+]
+
+
+class Phases:
+    """The game's random draws for each phase, from the same C library and seed: 5N person codes
+    (front first), then the door kinds, then the four looks."""
+
+    def __init__(self, seed):
+        self.libc = ctypes.CDLL("libc.so.6")
+        self.libc.srand(ctypes.c_uint(seed))
+
+    def next(self, n):
+        rand = self.libc.rand
+        codes = [rand() % 25 for _ in range(PEOPLE_PER_PHASE * n)][:CAPACITY]
+        right = 1 if rand() % 2 == 0 else 0  # 1: the men's
+        left = 1 - right
+        for _ in range(4):
+            rand()
+        return codes, left, right
+
+
+def door_kind(code):
+    if code <= 9 or code in (20, 21):
+        return 0
+    if code <= 19 or code in (22, 23):
+        return 1
+    return None  # either door
+
+
+class Log:
+    """The measurer's output: 'passes <ms> <total> <score>' and 'step <name> <ms>' lines."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def lines(self):
+        try:
+            with open(self.path) as f:
+                return [l.split() for l in f if l.endswith("\n")]
+        except FileNotFoundError:
+            return []
+
+    def passes(self):
+        return [(float(l[1]), int(l[2]), int(l[3])) for l in self.lines() if l[0] == "passes"]
+
+    def steps(self):
+        found = {}
+        loads = 0
+        for l in self.lines():
+            if l[0] != "step":
+                continue
+            name, ms = l[1], float(l[2])
+            if name == "load_bitmap":
+                loads += 1
+                if loads == 25:
+                    found["pictures"] = ms
+            elif name not in found:
+                found[name] = ms
+        return found
+
+    def wait(self, predicate, timeout, what):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for p in reversed(self.passes()):
+                if predicate(p):
+                    return p
+            time.sleep(0.02)
+        raise harness.HarnessError("timed out waiting for " + what)
+
+
+def run_first_frame(x, tool, exe, game_dir, env=None):
+    e = x.env(env)
+    r = subprocess.run([tool, exe, game_dir], env=e, capture_output=True, text=True, timeout=60)
+    if r.returncode != 0:
+        raise harness.HarnessError("primeiro_quadro failed: " + r.stderr.strip())
+    fields = dict(kv.split("=") for kv in r.stdout.split())
+    return float(fields["first_frame_ms"]), int(fields["max_rss_kib"])
+
+
+def startup(x, args):
+    times, rss = [], []
+    for _ in range(args.runs):
+        ms, kib = run_first_frame(x, args.first_frame, args.exe, args.game_dir)
+        times.append(ms)
+        rss.append(kib)
+    # The same runs again with the measurer preloaded, for where the time goes.
+    splits = {label: [] for label, _ in STEPS}
+    for i in range(args.split_runs):
+        log = os.path.join(args.work, "startup-%d.log" % i)
+        ms, _ = run_first_frame(x, args.first_frame, args.exe, args.game_dir,
+                                {"LD_PRELOAD": args.measurer, "MEDIDOR_SAIDA": log})
+        found = Log(log).steps()
+        found["first_frame"] = ms
+        before = 0.0
+        for label, step in STEPS:
+            if step not in found:
+                raise harness.HarnessError("start-up step %s not seen in %s" % (step, log))
+            splits[label].append(found[step] - before)
+            before = found[step]
+    return {
+        "first_frame_ms": times,
+        "first_frame_ms_median": statistics.median(times),
+        "startup_max_rss_kib": rss,
+        "split_runs": args.split_runs,
+        "steps_ms_median": [[label, statistics.median(v)] for label, v in splits.items()],
+    }
+
+
+def play(x, args):
+    log_path = os.path.join(args.work, "play.log")
+    log = Log(log_path)
+    env = {"LD_PRELOAD": args.measurer, "MEDIDOR_SEMENTE": str(SEED), "MEDIDOR_SAIDA": log_path}
+    phases = Phases(SEED)
+    with harness.Game(args.exe, args.game_dir, x, env) as g:
+        g.wait_window()
+        g.click(*START)
+        score, phase_end = 0, None
+        for n in range(1, LAST_PHASE):
+            codes, left, right = phases.next(n)
+            # Play has begun once a pass shows the score after the countdown's silence.
+            log.wait(lambda p: p[2] == score and (phase_end is None or p[0] > phase_end + 1000),
+                     15, "phase %d to start" % n)
+            chain = ["xdotool"]
+            for c in codes:
+                key = "a" if door_kind(c) in (left, None) else "d"
+                chain += ["keydown", key, "sleep", str(HOLD_S), "keyup", key, "sleep", str(HOLD_S)]
+            x.run(*chain, timeout=60)
+            score += POINTS * len(codes)
+            try:
+                end = log.wait(lambda p: p[2] == score, 3, "score %d" % score)
+            except harness.HarnessError:
+                shown = log.passes()[-1][2] if log.passes() else None
+                raise harness.HarnessError(
+                    "phase %d: the score shows %s, not %d: the queue was not what the seed "
+                    "predicted, or key presses were lost" % (n, shown, score))
+            phase_end = end[0]
+        first = log.wait(lambda p: p[2] == score and p[0] > phase_end + 1000, 15,
+                         "phase %d to start" % LAST_PHASE)
+        # Phase 10 runs untouched until its time is out (about 12 s): then the passes stop.
+        last, deadline = None, time.monotonic() + 30
+        while time.monotonic() < deadline:
+            time.sleep(1.0)
+            now = log.passes()[-1]
+            if now == last and now[0] > first[0]:
+                break
+            last = now
+        else:
+            raise harness.HarnessError("phase %d never ended" % LAST_PHASE)
+        with open("/proc/%d/status" % g.proc.pid) as f:
+            hwm = [l.split()[1] for l in f if l.startswith("VmHWM:")][0]
+        g.tap("Escape")
+        status = g.wait_exit(10)
+        if status != 0:
+            raise harness.HarnessError("the game ended with status %s after Esc" % status)
+    phase10 = [p for p in log.passes() if p[0] >= first[0]]
+    # Leave out the first and the last half second: the time bar fills and empties.
+    t0, t1 = phase10[0][0] + 500, phase10[-1][0] - 500
+    inner = [p for p in phase10 if t0 <= p[0] <= t1]
+    rates = [(b[1] - a[1]) * 1000.0 / (b[0] - a[0]) for a, b in zip(inner, inner[1:])
+             if b[0] > a[0]]
+    overall = (inner[-1][1] - inner[0][1]) * 1000.0 / (inner[-1][0] - inner[0][0])
+    return {
+        "play_phase": LAST_PHASE,
+        "play_people": min(CAPACITY, PEOPLE_PER_PHASE * LAST_PHASE),
+        "play_seconds_measured": (inner[-1][0] - inner[0][0]) / 1000.0,
+        "play_passes_per_s_median": statistics.median(rates),
+        "play_passes_per_s_overall": overall,
+        "play_max_rss_kib": int(hwm),
+    }
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--exe", required=True)
+    ap.add_argument("--game-dir", required=True)
+    ap.add_argument("--measurer", required=True, help="libmedidor.so")
+    ap.add_argument("--first-frame", required=True, help="primeiro_quadro")
+    ap.add_argument("--runs", type=int, default=9)
+    ap.add_argument("--split-runs", type=int, default=5)
+    ap.add_argument("--work", required=True, help="folder for logs")
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    with harness.Xvfb() as x:
+        result = startup(x, args)
+        result.update(play(x, args))
+    with open(args.out, "w") as f:
+        json.dump(result, f, indent=1)
+    print(json.dumps(result, indent=1))
+
+
+if __name__ == "__main__":
+    main()

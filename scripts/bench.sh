@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Benchmarks, apart from the tests: a Release build in build-bench/ (or $BENCH_DIR), then
+#  1. bench_quadro: one pass of each screen, headless, against its bare library calls and the
+#     memcpy/memset floor, and the picture loading by encoding;
+#  2. bench/janela.py: the real game under Xvfb: start-up to the first frame, play passes per
+#     second with 50 people queued, peak resident memory;
+# and prints the tables of the README. Figures are only meaningful on a quiet machine.
+# BENCH_REPETITIONS (default 10) and BENCH_STARTUP_RUNS (default 9) trade time for steadiness.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+build=${BENCH_DIR:-$top/build-bench}
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF \
+  >/dev/null
+cmake --build "$build" -j2 --target fila-banheiro bench_quadro medidor primeiro_quadro
+out=$build/bench-results
+mkdir -p "$out"
+
+echo "bench: load average $(cut -d' ' -f1-3 /proc/loadavg) (figures are steady below ~0.5)"
+mapfile -t pictures < <(python3 "$top/bench/codificacoes.py" "$build/game" "$out/pictures")
+"$build/bench/bench_quadro" "${pictures[@]/#/--pictures=}" \
+  --benchmark_repetitions="${BENCH_REPETITIONS:-10}" --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$out/quadro.json" --benchmark_out_format=json
+python3 "$top/bench/janela.py" --exe "$build/game/fila-banheiro" --game-dir "$build/game" \
+  --measurer "$build/bench/libmedidor.so" --first-frame "$build/bench/primeiro_quadro" \
+  --runs "${BENCH_STARTUP_RUNS:-9}" --work "$out" --out "$out/janela.json" >/dev/null
+echo
+python3 "$top/bench/tabela.py" "$out/quadro.json" "$out/janela.json" | tee "$out/tabela.md"
