@@ -71,26 +71,25 @@ void bustoHomem(cairo_t* cr, double cx, double topo, double s) {
 }
 
 void bustoMulher(cairo_t* cr, double cx, double topo, double s, Cor fundo) {
-  // Long hair framing the face, and a rounded collar.
-  cairo_move_to(cr, cx - 0.28 * s, topo + 0.62 * s);
-  cairo_curve_to(cr, cx - 0.34 * s, topo + 0.1 * s, cx - 0.2 * s, topo, cx, topo);
-  cairo_curve_to(cr, cx + 0.2 * s, topo, cx + 0.34 * s, topo + 0.1 * s, cx + 0.28 * s,
-                 topo + 0.62 * s);
+  // Long hair, a round face with a side fringe, shoulders.
+  retanguloRedondo(cr, cx - 0.3 * s, topo, 0.6 * s, 0.72 * s, 0.28 * s);
+  cairo_fill(cr);
+  cairo_move_to(cr, cx - 0.42 * s, topo + s);
+  cairo_curve_to(cr, cx - 0.42 * s, topo + 0.66 * s, cx - 0.2 * s, topo + 0.58 * s, cx,
+                 topo + 0.58 * s);
+  cairo_curve_to(cr, cx + 0.2 * s, topo + 0.58 * s, cx + 0.42 * s, topo + 0.66 * s,
+                 cx + 0.42 * s, topo + s);
   cairo_close_path(cr);
   cairo_fill(cr);
+  cairo_save(cr);
+  cairo_arc(cr, cx, topo + 0.34 * s, 0.18 * s, 0, 2 * M_PI);
   cor(cr, fundo);
-  cairo_arc(cr, cx, topo + 0.26 * s, 0.15 * s, 0, 2 * M_PI);
-  cairo_fill(cr);
+  cairo_fill_preserve(cr);
+  cairo_clip(cr);
   cor(cr, paleta::BRANCO);
-  cairo_arc(cr, cx, topo + 0.27 * s, 0.11 * s, 0, 2 * M_PI);
+  cairo_arc(cr, cx + 0.12 * s, topo + 0.08 * s, 0.26 * s, 0, 2 * M_PI);
   cairo_fill(cr);
-  cairo_move_to(cr, cx - 0.4 * s, topo + s);
-  cairo_curve_to(cr, cx - 0.4 * s, topo + 0.6 * s, cx - 0.2 * s, topo + 0.5 * s, cx,
-                 topo + 0.5 * s);
-  cairo_curve_to(cr, cx + 0.2 * s, topo + 0.5 * s, cx + 0.4 * s, topo + 0.6 * s, cx + 0.4 * s,
-                 topo + s);
-  cairo_close_path(cr);
-  cairo_fill(cr);
+  cairo_restore(cr);
 }
 
 void simbolo(cairo_t* cr, bool homens, double cx, double cy, double r) {
@@ -115,7 +114,7 @@ void simbolo(cairo_t* cr, bool homens, double cx, double cy, double r) {
 }
 
 void letreiro(cairo_t* cr, const char* texto, double cx, double base, double tamanho) {
-  usaFonte(cr, Fonte::Titulo, tamanho);
+  usaFonte(cr, tamanho > 12 ? Fonte::Negrito : Fonte::Titulo, tamanho);
   escreve(cr, texto, cx, base, CENTRO);
 }
 
@@ -123,6 +122,7 @@ void letreiro(cairo_t* cr, const char* texto, double cx, double base, double tam
 
 void desenhaPlaca(cairo_t* cr, bool homens, int variante, double x, double y, double escala) {
   cairo_save(cr);
+  cairo_new_path(cr);
   cairo_translate(cr, x, y);
   cairo_scale(cr, escala, escala);
   if (homens && variante == 1) {
@@ -195,11 +195,11 @@ void desenhaPlaca(cairo_t* cr, bool homens, int variante, double x, double y, do
     cairo_close_path(cr);
     contornoPlaca(cr, fundo);
     cor(cr, paleta::BRANCO);
-    bustoMulher(cr, 36, 16, 34, fundo);
-    cairo_arc(cr, 36, 61, 10, 0, 2 * M_PI);
+    bustoMulher(cr, 36, 12, 36, fundo);
+    cairo_rectangle(cr, 24, 54, 24, 19);
     cairo_fill(cr);
     cor(cr, fundo);
-    letreiro(cr, "M", 36, 66.5, 14);
+    letreiro(cr, "M", 36, 70, 16);
   }
   cairo_restore(cr);
 }
@@ -320,7 +320,7 @@ void desenhaBotao(cairo_t* cr, double x, double y, double w, double h, const std
     double base = icone ? y + h - labio - 12 : y + (h - labio) / 2 + 11;
     double tamanho = icone ? 12 : 30;
     usaFonte(cr, Fonte::Titulo, tamanho);
-    while (largura(cr, rotulo) > w - 12) usaFonte(cr, Fonte::Titulo, tamanho -= 0.5);
+    while (largura(cr, rotulo) > w - 18) usaFonte(cr, Fonte::Titulo, tamanho -= 0.5);
     cairo_move_to(cr, cx - largura(cr, rotulo) / 2, base);
     cairo_text_path(cr, rotulo.c_str());
     contornado(icone ? 3 : 5);

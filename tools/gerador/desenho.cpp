@@ -64,6 +64,7 @@ void escreve(cairo_t* cr, const std::string& texto, double x, double y, Alinha a
   if (a == DIR) x -= w;
   cairo_move_to(cr, x, y);
   cairo_show_text(cr, texto.c_str());
+  cairo_new_path(cr);  // no current point left behind for the next shape
 }
 
 double paragrafo(cairo_t* cr, const std::string& texto, double x, double y, double larguraMax,

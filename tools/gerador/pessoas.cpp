@@ -45,11 +45,11 @@ void bracos(cairo_t* cr, const Visual& v, Cor manga, double ombro, double mao) {
     double x = 44 + lado * ombro;
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cor(cr, paleta::TINTA);
-    cairo_set_line_width(cr, 9 + 2 * LINHA);
+    cairo_set_line_width(cr, 7.5 + 2 * LINHA);
     linha(cr, x, 46, x + lado * 3, mao);
     cairo_stroke(cr);
     cor(cr, v.pele);
-    cairo_set_line_width(cr, 9);
+    cairo_set_line_width(cr, 7.5);
     linha(cr, x, 46, x + lado * 3, mao);
     cairo_stroke(cr);
     cor(cr, manga);
@@ -205,21 +205,21 @@ void homemTrans(cairo_t* cr, const Visual& v) {
   pintaContorno(cr, paleta::BRANCO, 1.5);
   pescoco(cr, v);
   rosto(cr, v);
-  // Short hair under a cap worn with the brim to the side.
-  cairo_move_to(cr, 30.5, 28);
-  cairo_curve_to(cr, 30, 22, 31, 19, 33, 18);
-  cairo_line_to(cr, 56, 18);
-  cairo_curve_to(cr, 58, 20, 58, 24, 57.5, 28);
-  cairo_close_path(cr);
-  pintaContorno(cr, v.cabelo, LINHA);
-  cairo_move_to(cr, 30, 20);
-  cairo_curve_to(cr, 29, 6, 38, 4, 44, 4);
-  cairo_curve_to(cr, 52, 4, 59, 7, 58, 20);
+  // Sideburns under a cap worn with the brim to the side.
+  for (double x : {30.5, 53.5}) {
+    retanguloRedondo(cr, x, 14, 4, 12, 2);
+    pintaContorno(cr, v.cabelo, 1.6);
+  }
+  cairo_move_to(cr, 30, 19);
+  cairo_curve_to(cr, 29, 6, 38, 3, 44, 3);
+  cairo_curve_to(cr, 52, 3, 59, 6, 58, 19);
+  cairo_curve_to(cr, 50, 16, 38, 16, 30, 19);
   cairo_close_path(cr);
   pintaContorno(cr, paleta::CORAL, LINHA);
-  retanguloRedondo(cr, 14, 16, 22, 6, 3);
+  retanguloRedondo(cr, 15, 15, 22, 6, 3);
   pintaContorno(cr, paleta::CORAL, LINHA);
-  cairo_arc(cr, 44, 4, 2.5, 0, 2 * M_PI);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 44, 3.5, 2.5, 0, 2 * M_PI);
   pintaContorno(cr, paleta::CORAL, 1.5);
 }
 
@@ -257,13 +257,30 @@ void genderqueer(cairo_t* cr, const Visual& v) {
   cairo_line_to(cr, 44, 25);
   cairo_close_path(cr);
   cairo_fill(cr);
-  cairo_move_to(cr, 40, 20);
-  cairo_curve_to(cr, 42, 10, 48, 2, 60, 1);
-  cairo_curve_to(cr, 56, 5, 60, 10, 59, 22);
-  cairo_curve_to(cr, 57, 27, 55, 24, 54, 19);
-  cairo_curve_to(cr, 50, 18, 44, 19, 40, 20);
+  cairo_move_to(cr, 35, 20);
+  cairo_curve_to(cr, 34, 10, 42, 2, 51, 2);
+  cairo_curve_to(cr, 60, 2, 66, 8, 63, 15);
+  cairo_curve_to(cr, 61, 18, 58, 18, 58, 21);
+  cairo_line_to(cr, 57.5, 27);
+  cairo_curve_to(cr, 56, 21, 50, 18, 44, 18);
+  cairo_curve_to(cr, 40, 18, 37, 19, 35, 20);
   cairo_close_path(cr);
   pintaContorno(cr, v.cabelo, LINHA);
+  // Strands sweeping to one side, so it reads as hair and not a hat.
+  cor(cr, mistura(v.cabelo, paleta::BRANCO, 0.35));
+  cairo_set_line_width(cr, 1.6);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_move_to(cr, 40, 15);
+  cairo_curve_to(cr, 42, 8, 50, 5, 58, 8);
+  cairo_move_to(cr, 46, 16);
+  cairo_curve_to(cr, 49, 11, 55, 10, 60, 13);
+  cairo_stroke(cr);
+  cor(cr, paleta::TINTA, 0.5);
+  for (double y : {21.0, 24.0, 27.0}) {
+    cairo_move_to(cr, 32, y);
+    cairo_line_to(cr, 35, y - 1);
+  }
+  cairo_stroke(cr);
 }
 
 void listras(cairo_t* cr, double cx, double cy, double raio, const Cor* cores, int n) {
@@ -306,6 +323,7 @@ void desenhaInsignia(cairo_t* cr, Identidade id, double cx, double cy, double ra
                         paleta::TRANS_AZUL};
   const Cor gq[3] = {paleta::GQ_LILAS, paleta::BRANCO, paleta::GQ_VERDE};
   cairo_save(cr);
+  cairo_new_path(cr);
   cairo_arc(cr, cx, cy, raio, 0, 2 * M_PI);
   cairo_save(cr);
   cairo_clip_preserve(cr);
@@ -344,6 +362,7 @@ void desenhaInsignia(cairo_t* cr, Identidade id, double cx, double cy, double ra
 
 void desenhaPessoa(cairo_t* cr, Identidade id, double x, double y, double escala) {
   cairo_save(cr);
+  cairo_new_path(cr);
   cairo_translate(cr, x, y);
   cairo_scale(cr, escala, escala);
   Visual v = visualDe(id);

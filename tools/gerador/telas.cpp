@@ -215,17 +215,27 @@ Imagem telaInstrucoes() {
   for (int i = 0; i < 3; i++) placaPequena(cr, true, i + 1, 506, 156 + i * 54);
 
   // Keys and rules.
-  cartao(cr, 16, 338, 768, 122);
-  desenhaTecla(cr, "A", 36, 352, 44);
-  texto(cr, Fonte::Negrito, 18, "porta da esquerda", 90, 381);
-  desenhaTecla(cr, "D", 430, 352, 44);
-  texto(cr, Fonte::Negrito, 18, "porta da direita", 484, 381);
-  estrela(cr, 48, 420, 11);
-  texto(cr, Fonte::Texto, 16, "Cada acerto vale 10 pontos. As portas trocam de lugar, placa e cor a",
-        68, 418);
-  texto(cr, Fonte::Texto, 16, "cada fase: leia as placas! Três erros ou o fim da barra de tempo",
-        68, 438);
-  texto(cr, Fonte::Texto, 16, "terminam o jogo.", 68, 458);
+  cartao(cr, 16, 336, 768, 124);
+  desenhaTecla(cr, "A", 34, 346, 40);
+  texto(cr, Fonte::Negrito, 18, "manda para a porta da esquerda", 84, 372);
+  desenhaTecla(cr, "D", 424, 346, 40);
+  texto(cr, Fonte::Negrito, 18, "manda para a porta da direita", 474, 372);
+  estrela(cr, 46, 403, 9);
+  texto(cr, Fonte::Texto, 16, "Cada pessoa na porta certa vale 10 pontos.", 64, 409);
+  cairo_rectangle(cr, 38, 420, 16, 16);
+  pintaContorno(cr, paleta::BRANCO, 2);
+  cor(cr, {232, 56, 64});
+  cairo_set_line_width(cr, 3);
+  cairo_move_to(cr, 42, 424);
+  cairo_line_to(cr, 50, 432);
+  cairo_move_to(cr, 50, 424);
+  cairo_line_to(cr, 42, 432);
+  cairo_stroke(cr);
+  texto(cr, Fonte::Texto, 16, "Três erros, ou a barra de tempo chegar ao fim, terminam o jogo.", 64,
+        433);
+  texto(cr, Fonte::Negrito, 16, "!", 46, 457, CENTRO, {232, 56, 64});
+  texto(cr, Fonte::Texto, 16,
+        "A cada fase as portas trocam de lugar, de placa e de cor: leia as placas!", 64, 457);
 
   botaoComecar(cr);
   botaoIdentidades(cr);
@@ -324,9 +334,22 @@ Imagem telaGameOver() {
   estrela(cr, 650, 332, 14);
   // Everyone from the queue waves goodbye.
   const Identidade gente[5] = {MULHER, HOMEM_TRANS, GENDERQUEER, MULHER_TRANS, HOMEM};
-  cartao(cr, 30, 250, 390, 300, {255, 236, 214});
-  desenhaParede(cr, 2, 30, 360);
-  for (int i = 0; i < 5; i++) desenhaPessoa(cr, gente[i], 40 + i * 72, 290 + (i % 2) * 60);
+  cartao(cr, 30, 210, 390, 350, {200, 236, 226});
+  cairo_save(cr);
+  retanguloRedondo(cr, 30, 210, 390, 350, 14);
+  cairo_clip(cr);
+  cairo_rectangle(cr, 30, 440, 390, 130);
+  pintaContorno(cr, {244, 226, 196}, 2.5);
+  for (int lado = 0; lado < 2; lado++) {
+    double x = lado ? 290 : 80;
+    cairo_rectangle(cr, x, 320, 82, 122);
+    pintaContorno(cr, mistura({200, 236, 226}, paleta::TINTA, 0.25), 2.5);
+    cairo_rectangle(cr, x + 8, 328, 66, 114);
+    pintaContorno(cr, paleta::CREME, 2.5);
+    desenhaPlaca(cr, lado == 1, 1, x + 21, 268, 0.55);
+  }
+  for (int i = 0; i < 5; i++) desenhaPessoa(cr, gente[i], 44 + i * 70, 400, 0.9);
+  cairo_restore(cr);
   return fecha("telaGameOver.bmp", s, cr);
 }
 
@@ -334,24 +357,26 @@ Imagem telaTransicao() {
   cairo_surface_t* s = superficie(800, 600);
   cairo_t* cr = cairo_create(s);
   fundoListrado(cr, {124, 204, 196});
-  texto(cr, Fonte::Titulo, 40, "PREPARE-SE!", 480, 200, CENTRO, paleta::BRANCO);
+  faixa(cr, 300, 60, 360, 70, "PREPARE-SE!", 36, paleta::TURQUESA);
   // Speech bubble holding the countdown the game writes at (480, 340).
-  cairo_move_to(cr, 430, 380);
-  cairo_line_to(cr, 330, 420);
-  cairo_line_to(cr, 445, 400);
+  cairo_move_to(cr, 424, 392);
+  cairo_line_to(cr, 300, 430);
+  cairo_line_to(cr, 440, 410);
   pintaContorno(cr, paleta::PAPEL, 3);
-  cairo_arc(cr, 480, 352, 64, 0, 2 * M_PI);
+  cairo_arc(cr, 480, 352, 72, 0, 2 * M_PI);
   pintaContorno(cr, paleta::PAPEL, 3);
-  cairo_arc(cr, 480, 352, 52, 0, 2 * M_PI);
+  cairo_arc(cr, 480, 352, 60, 0, 2 * M_PI);
   cor(cr, paleta::AREIA);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  desenhaPessoa(cr, GENDERQUEER, 80, 300, 2.0);
-  cartao(cr, 120, 530, 560, 50);
-  desenhaTecla(cr, "A", 136, 538, 34);
-  desenhaTecla(cr, "D", 630, 538, 34);
-  texto(cr, Fonte::Negrito, 16, "Dica: as portas mudam a cada fase. Leia as placas!", 400, 561,
-        CENTRO);
+  desenhaPessoa(cr, MULHER_TRANS, 20, 250, 1.7);
+  desenhaPessoa(cr, GENDERQUEER, 150, 270, 1.7);
+  cartao(cr, 150, 486, 500, 94);
+  texto(cr, Fonte::Negrito, 18, "As portas mudam a cada fase: leia as placas!", 400, 516, CENTRO);
+  desenhaTecla(cr, "A", 210, 530, 38);
+  texto(cr, Fonte::Negrito, 17, "esquerda", 256, 556);
+  desenhaTecla(cr, "D", 430, 530, 38);
+  texto(cr, Fonte::Negrito, 17, "direita", 476, 556);
   return fecha("telaTransicao.bmp", s, cr);
 }
 
