@@ -327,8 +327,8 @@ void desenhaBotao(cairo_t* cr, double x, double y, double w, double h, const std
   }
 }
 
-void botaoInicio(cairo_t* cr) { desenhaBotao(cr, 651, 47, 93, 95, "INÍCIO", 1); }
-void botaoIdentidades(cairo_t* cr) { desenhaBotao(cr, 651, 497, 93, 95, "IDENTIDADES", 2); }
+void botaoInicio(cairo_t* cr) { desenhaBotao(cr, 651, 45, 93, 97, "INÍCIO", 1); }
+void botaoIdentidades(cairo_t* cr) { desenhaBotao(cr, 651, 495, 93, 97, "IDENTIDADES", 2); }
 void botaoComecar(cairo_t* cr) { desenhaBotao(cr, 266, 471, 274, 68, "COMEÇAR!", 0); }
 
 void desenhaTecla(cairo_t* cr, const std::string& letra, double x, double y, double lado) {
