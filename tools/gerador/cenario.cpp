@@ -486,8 +486,8 @@ void desenhaIcone(cairo_t* cr, int lado) {
   retanguloRedondo(cr, 138, 28, 84, 84, 12);
   pintaContorno(cr, {40, 70, 150}, traco);
   cor(cr, paleta::BRANCO);
-  usaFonte(cr, Fonte::Titulo, 64);
-  escreve(cr, "M", 76, 93, CENTRO);
-  escreve(cr, "H", 180, 93, CENTRO);
+  usaFonte(cr, Fonte::Negrito, 62);
+  escreve(cr, "M", 76, 92, CENTRO);
+  escreve(cr, "H", 180, 92, CENTRO);
   cairo_restore(cr);
 }

@@ -359,13 +359,13 @@ Imagem telaTransicao() {
   fundoListrado(cr, {124, 204, 196});
   faixa(cr, 300, 60, 360, 70, "PREPARE-SE!", 36, paleta::TURQUESA);
   // Speech bubble holding the countdown the game writes at (480, 340).
-  cairo_move_to(cr, 424, 392);
-  cairo_line_to(cr, 300, 430);
-  cairo_line_to(cr, 440, 410);
+  cairo_move_to(cr, 446, 370);
+  cairo_line_to(cr, 300, 420);
+  cairo_line_to(cr, 456, 384);
   pintaContorno(cr, paleta::PAPEL, 3);
-  cairo_arc(cr, 480, 352, 72, 0, 2 * M_PI);
+  cairo_arc(cr, 480, 352, 48, 0, 2 * M_PI);
   pintaContorno(cr, paleta::PAPEL, 3);
-  cairo_arc(cr, 480, 352, 60, 0, 2 * M_PI);
+  cairo_arc(cr, 480, 352, 39, 0, 2 * M_PI);
   cor(cr, paleta::AREIA);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
