@@ -32,6 +32,7 @@ LAST_PHASE = 10
 # Start hotspot of the instructions screen (x 271..534, y 476..529).
 START = (400, 500)
 HOLD_S = 0.04  # long enough for several passes to see the key, then as long released
+TRIES = 4
 STEPS = [  # (label, step that ends it)
     ("process start and dynamic linking", "loaded"),
     ("library start-up (allegro_init, timer, keyboard)", "install_keyboard"),
@@ -148,6 +149,22 @@ def startup(x, args):
     }
 
 
+def dispatch(x, log, key, score, phase):
+    """One key press; the score line shows whether the game took it. A press the game never saw
+    (a busy machine can hold a pass back past a short press or release) is made again: the key
+    is always the right one, so a press that counts cannot be an error."""
+    for _ in range(TRIES):
+        x.run("xdotool", "keydown", key, "sleep", str(HOLD_S), "keyup", key, "sleep", str(HOLD_S))
+        try:
+            return log.wait(lambda p: p[2] == score, 1.0, "score %d" % score)
+        except harness.HarnessError:
+            continue
+    shown = log.passes()[-1][2] if log.passes() else None
+    raise harness.HarnessError(
+        "phase %d: the score shows %s, not %d, after %d presses of %r: the queue was not what "
+        "the seed predicted" % (phase, shown, score, TRIES, key))
+
+
 def play(x, args):
     log_path = os.path.join(args.work, "play.log")
     log = Log(log_path)
@@ -162,32 +179,28 @@ def play(x, args):
             # Play has begun once a pass shows the score after the countdown's silence.
             log.wait(lambda p: p[2] == score and (phase_end is None or p[0] > phase_end + 1000),
                      15, "phase %d to start" % n)
-            chain = ["xdotool"]
             for c in codes:
                 key = "a" if door_kind(c) in (left, None) else "d"
-                chain += ["keydown", key, "sleep", str(HOLD_S), "keyup", key, "sleep", str(HOLD_S)]
-            x.run(*chain, timeout=60)
-            score += POINTS * len(codes)
-            try:
-                end = log.wait(lambda p: p[2] == score, 3, "score %d" % score)
-            except harness.HarnessError:
-                shown = log.passes()[-1][2] if log.passes() else None
-                raise harness.HarnessError(
-                    "phase %d: the score shows %s, not %d: the queue was not what the seed "
-                    "predicted, or key presses were lost" % (n, shown, score))
+                score += POINTS
+                end = dispatch(x, log, key, score, n)
             phase_end = end[0]
         first = log.wait(lambda p: p[2] == score and p[0] > phase_end + 1000, 15,
                          "phase %d to start" % LAST_PHASE)
         # Phase 10 runs untouched until its time is out (about 12 s): then the passes stop.
-        last, deadline = None, time.monotonic() + 30
-        while time.monotonic() < deadline:
-            time.sleep(1.0)
+        # Meanwhile the CPU time of the game's main thread and of the X server is sampled.
+        samples, deadline, quiet_since = [], time.monotonic() + 30, None
+        while True:
+            time.sleep(0.25)
             now = log.passes()[-1]
-            if now == last and now[0] > first[0]:
-                break
-            last = now
-        else:
-            raise harness.HarnessError("phase %d never ended" % LAST_PHASE)
+            samples.append((now, cpu_s(g.proc.pid, g.proc.pid), cpu_s(x.proc.pid)))
+            if len(samples) > 1 and samples[-2][0] == now and now[0] > first[0]:
+                quiet_since = quiet_since or time.monotonic()
+                if time.monotonic() - quiet_since > 1.0:
+                    break
+            else:
+                quiet_since = None
+            if time.monotonic() > deadline:
+                raise harness.HarnessError("phase %d never ended" % LAST_PHASE)
         with open("/proc/%d/status" % g.proc.pid) as f:
             hwm = [l.split()[1] for l in f if l.startswith("VmHWM:")][0]
         g.tap("Escape")
@@ -201,14 +214,26 @@ def play(x, args):
     rates = [(b[1] - a[1]) * 1000.0 / (b[0] - a[0]) for a, b in zip(inner, inner[1:])
              if b[0] > a[0]]
     overall = (inner[-1][1] - inner[0][1]) * 1000.0 / (inner[-1][0] - inner[0][0])
+    cpu = [sm for sm in samples if t0 <= sm[0][0] <= t1]
+    passes = cpu[-1][0][1] - cpu[0][0][1]
     return {
         "play_phase": LAST_PHASE,
         "play_people": min(CAPACITY, PEOPLE_PER_PHASE * LAST_PHASE),
         "play_seconds_measured": (inner[-1][0] - inner[0][0]) / 1000.0,
         "play_passes_per_s_median": statistics.median(rates),
         "play_passes_per_s_overall": overall,
+        "play_game_cpu_us_per_pass": (cpu[-1][1] - cpu[0][1]) * 1e6 / passes,
+        "play_xvfb_cpu_us_per_pass": (cpu[-1][2] - cpu[0][2]) * 1e6 / passes,
         "play_max_rss_kib": int(hwm),
     }
+
+
+def cpu_s(pid, thread=None):
+    """User + system CPU seconds of a process, or of one of its threads."""
+    path = "/proc/%d/task/%d/stat" % (pid, thread) if thread else "/proc/%d/stat" % pid
+    with open(path) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def main():
@@ -222,9 +247,11 @@ def main():
     ap.add_argument("--work", required=True, help="folder for logs")
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
+    args.work = os.path.abspath(args.work)  # the game runs in its own folder
     os.makedirs(args.work, exist_ok=True)
     with harness.Xvfb() as x:
-        result = startup(x, args)
+        result = {"load_average_at_start": os.getloadavg()}
+        result.update(startup(x, args))
         result.update(play(x, args))
     with open(args.out, "w") as f:
         json.dump(result, f, indent=1)

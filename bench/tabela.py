@@ -75,6 +75,11 @@ def main():
     print("| peak resident memory | %.1f MiB | < %d MiB | %s |"
           % (rss, MAX_RSS_MIB, yes(rss < MAX_RSS_MIB)))
 
+    print("\nIn the window, per play pass: %.0f µs of CPU in the game's main thread, %.0f µs in the "
+          "X server (load average at the start: %s)."
+          % (window["play_game_cpu_us_per_pass"], window["play_xvfb_cpu_us_per_pass"],
+             " ".join("%.2f" % v for v in window["load_average_at_start"])))
+
     print("\nWhere the start-up goes (median of %d runs with the measurer preloaded):\n"
           % window.get("split_runs", 0))
     print("| step | ms |")
@@ -82,7 +87,9 @@ def main():
     for label, ms in window["steps_ms_median"]:
         print("| %s | %.1f |" % (label, ms))
 
-    loads = [(k[5:], v) for k, v in frame.items() if k.startswith("load/")]
+    order = ["game", "bmp24", "bmp32", "bmp8", "bmp8-rle"]
+    loads = sorted(((k[5:], v) for k, v in frame.items() if k.startswith("load/")),
+                   key=lambda kv: order.index(kv[0]) if kv[0] in order else len(order))
     if loads:
         print("\nLoading the 25 pictures, by encoding (headless, median):\n")
         print("| pictures | files | load |")
