@@ -232,7 +232,8 @@ def send_delete_window(display, window):
 class Game:
     """The real game process on an Xvfb display, with input and screenshots.
 
-    stdout/stderr go to files in a private temporary folder (read them with .output()).
+    stdout/stderr go to files in a private temporary folder (read them with .output()), removed
+    on leaving its `with` (or by cleanup_files()).
     The last `keep` screenshots are kept for failure reports.
     """
 
@@ -251,6 +252,7 @@ class Game:
 
     def __exit__(self, *exc):
         self.stop()
+        self.cleanup_files()
         return False
 
     def start(self):

@@ -47,6 +47,7 @@ class Scenarios(player.PlayTestCase):
         for (lo1, hi1), (lo2, hi2) in zip(changes, changes[1:]):
             shortest, longest = lo2 - hi1, hi2 - lo1
             self.assertLess(longest - shortest, 0.3, "screenshots too far apart to measure")
+            print("countdown step: %.3f..%.3f s" % (shortest, longest))
             self.assertTrue(shortest <= 1.0 <= longest,
                             "a countdown step lasted between %.3f and %.3f s, not 1 s"
                             % (shortest, longest))
@@ -115,6 +116,7 @@ class Scenarios(player.PlayTestCase):
         # The tolerance is the harness's own: the time the screenshots around each change took.
         shortest, longest = before.when - start[1], shot.until - start[0]
         self.assertLess(longest - shortest, 0.3, "screenshots too far apart to measure")
+        print("phase lasted %.3f..%.3f s" % (shortest, longest))
         self.assertTrue(shortest <= 12.15 and longest >= 12.0,
                         "the phase ended between %.3f and %.3f s after its first frame, "
                         "not within 12.0-12.15 s" % (shortest, longest))
