@@ -147,7 +147,9 @@ class Screen:
         over_people = _cover(walls, walls_right, signs_left, signs_right, bar, boxes, score)
         over_left_sign = _cover(walls_right, signs_right, bar, boxes, score)
         over_right_sign = _cover(bar, boxes, score)
-        people_column = [p for n in PEOPLE for i in range(PERSON_Y // PERSON_STEP + 2)
+        # Every place in the queue that still reaches into the window.
+        places = (PERSON_Y + max(s[n].h for n in PEOPLE)) // PERSON_STEP + 1
+        people_column = [p for n in PEOPLE for i in range(places)
                          for p in s[n].placed(PERSON_X, PERSON_Y - PERSON_STEP * i)]
         self.play_layers = _cover(people_column, walls, walls_right, signs_left, signs_right,
                                   bar, boxes)
@@ -157,8 +159,9 @@ class Screen:
         self.bands = []
         for i in range(6):
             y = PERSON_Y - PERSON_STEP * i
-            self.bands.append({n: Probe(n, [p for p in s[n].placed(PERSON_X, y) if p[1] < y + PERSON_STEP],
-                                        over_people) for n in PEOPLE})
+            top = {n: [p for p in s[n].placed(PERSON_X, y) if p[1] < y + PERSON_STEP]
+                   for n in PEOPLE}
+            self.bands.append({n: Probe(n, top[n], over_people) for n in PEOPLE})
         self.sign_left = {n: Probe(n, s[n].placed(*SIGN_LEFT), over_left_sign) for n in SIGNS}
         self.sign_right = {n: Probe(n, s[n].placed(*SIGN_RIGHT), over_right_sign) for n in SIGNS}
         self.boxes = [{n: Probe(n, s[n].placed(*b), _cover(score)) for n in ("erro", "quadrado")}

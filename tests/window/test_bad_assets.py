@@ -40,8 +40,8 @@ def snapshot(folder):
 def garbage(name):
     """Random bytes behind the format's own signature, so the loader gets past its first check."""
     rnd = random.Random(name)
-    signature = {".bmp": b"BM", ".mid": b"MThd", ".pcx": b"\x0a\x05\x01\x08"}[os.path.splitext(name)[1]]
-    return signature + bytes(rnd.getrandbits(8) for _ in range(4096))
+    signatures = {".bmp": b"BM", ".mid": b"MThd", ".pcx": b"\x0a\x05\x01\x08"}
+    return signatures[os.path.splitext(name)[1]] + bytes(rnd.getrandbits(8) for _ in range(4096))
 
 
 class BadAssets(unittest.TestCase):

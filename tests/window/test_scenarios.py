@@ -4,7 +4,7 @@ import time
 import unittest
 
 import player
-from player import BACK, IDENTITY, START, PlayError
+from player import BACK, IDENTITY, START
 
 
 def transition(before, after):
