@@ -27,6 +27,7 @@ SIGN_LEFT, SIGN_RIGHT = (285, 393), (443, 393)
 ERROR_BOXES = ((570, 80), (640, 80))
 SCORE_AT = (20, 80)
 COUNTDOWN_AT = (480, 340)  # centre
+COUNTDOWN = ("3", "2", "1", "GO")
 FINAL_SCORE_AT = (550, 408)  # centre
 BOTAO_AT, BOTAO2_AT = (660, 50), (660, 500)
 # Room to the right of / around a text in which no other ink may appear ("SCORE: 10" must not
@@ -191,6 +192,10 @@ class Screen:
             probes += [Probe("extra", e) for e in extras[kind]]
             self.screens[kind] = probes
         self._check_screens_differ()
+        # Built now, not at the first change of the countdown, which the tests time.
+        self.ink(*COUNTDOWN)
+        for t in COUNTDOWN:
+            self.centred_probe(t, COUNTDOWN_AT, "telaTransicao")
 
     def _bar_band(self):
         # barraTempo slides right as time passes: its rows, from its first opaque column on.
@@ -303,7 +308,7 @@ class Screen:
 
     def countdown_text(self, shot):
         """'3', '2', '1', 'GO' or None, on the countdown screen."""
-        for t in ("3", "2", "1", "GO"):
+        for t in COUNTDOWN:
             if self.centred_probe(t, COUNTDOWN_AT, "telaTransicao").matches(shot):
                 return t
         return None
