@@ -3,8 +3,7 @@
 
     codificacoes.py GAME_DIR OUT_DIR
 
-OUT_DIR/<encoding>/ gets all 25 files, for encoding in:
-  bmp24     24-bit, uncompressed
+OUT_DIR/<encoding>/ gets all 25 files, for encoding in (the game's own are 24-bit, uncompressed):
   bmp32     32-bit, uncompressed (the game's own colour depth: no conversion when loaded)
   bmp8      8-bit with a palette of at most 256 colours, uncompressed
   bmp8-rle  the same with run-length compression (RLE8)
@@ -56,13 +55,12 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     game_dir, out = sys.argv[1], sys.argv[2]
-    folders = {name: os.path.join(out, name) for name in ("bmp24", "bmp32", "bmp8", "bmp8-rle")}
+    folders = {name: os.path.join(out, name) for name in ("bmp32", "bmp8", "bmp8-rle")}
     for d in folders.values():
         os.makedirs(d, exist_ok=True)
     for name in PICTURES:
         src = os.path.join(game_dir, name + ".bmp")
         img = load_bmp(src)
-        write_truecolour(img, os.path.join(folders["bmp24"], name + ".bmp"), 24)
         write_truecolour(img, os.path.join(folders["bmp32"], name + ".bmp"), 32)
         write_paletted(src, os.path.join(folders["bmp8"], name + ".bmp"), False)
         write_paletted(src, os.path.join(folders["bmp8-rle"], name + ".bmp"), True)

@@ -42,9 +42,10 @@ def main():
     with open(sys.argv[2]) as f:
         window = json.load(f)
 
-    print("Headless, one pass (median of %s repetitions, %s CPUs at %s MHz):\n"
-          % (_repetitions(sys.argv[1]), context.get("num_cpus", "?"),
-             context.get("mhz_per_cpu", "?")))
+    print("Headless, one pass (median of %s repetitions; %s CPUs at %s MHz; load average at the "
+          "start %s):\n" % (_repetitions(sys.argv[1]), context.get("num_cpus", "?"),
+                            context.get("mhz_per_cpu", "?"),
+                            " ".join("%.2f" % v for v in context.get("load_avg", []))))
     print("| pass | game | (a) bare library calls | (b) memcpy/memset | game / (a) | game / (b) |")
     print("|---|---:|---:|---:|---:|---:|")
     for key, label in SCREENS:
@@ -87,7 +88,7 @@ def main():
     for label, ms in window["steps_ms_median"]:
         print("| %s | %.1f |" % (label, ms))
 
-    order = ["game", "bmp24", "bmp32", "bmp8", "bmp8-rle"]
+    order = ["game", "bmp32", "bmp8", "bmp8-rle"]
     loads = sorted(((k[5:], v) for k, v in frame.items() if k.startswith("load/")),
                    key=lambda kv: order.index(kv[0]) if kv[0] in order else len(order))
     if loads:
@@ -95,7 +96,8 @@ def main():
         print("| pictures | files | load |")
         print("|---|---:|---:|")
         for name, v in loads:
-            print("| %s | %.2f MiB | %.1f ms |" % (name, v.get("file_MiB", 0), v["us"] / 1000.0))
+            label = "the game's own (24-bit)" if name == "game" else name
+            print("| %s | %.2f MiB | %.1f ms |" % (label, v.get("file_MiB", 0), v["us"] / 1000.0))
 
 
 def _repetitions(path):
