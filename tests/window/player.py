@@ -14,6 +14,8 @@ START = (400, 500)  # inside the instructions screen's start hotspot
 IDENTITY = (697, 542)  # the instructions screen's identity button
 BACK = (697, 93)  # identity: back; game over: restart
 KEYS = {"left": "a", "right": "d"}
+# The error boxes after 0, 1 and 2 errors.
+ERROR_MARKS = {0: ("quadrado", "quadrado"), 1: ("erro", "quadrado"), 2: ("erro", "erro")}
 
 
 class PlayError(AssertionError):
@@ -25,6 +27,8 @@ class Player:
         self.g, self.sc = game, screen
         self.score = 0
         self.phase = 1
+        self.left = 5  # people still in the queue
+        self.errors = 0
         self.log = []
 
     # --- reading -------------------------------------------------------------------------
@@ -97,39 +101,64 @@ class Player:
         if texts not in (["3", "2", "1", "GO"], ["2", "1", "GO"]):
             raise PlayError("countdown showed %r" % texts)
 
-    def dispatch(self, person, doors, last):
+    def dispatch(self, person, doors):
         """Sends the front person through the right door and checks the game's answer."""
         side = self.door_side(person, doors)
         self.g.tap(KEYS[side])
         self.score += 10
+        self.left -= 1
         self.log.append((self.phase, person, doors, side))
-        if last:
-            return
+        if self.left == 0:
+            return  # the countdown follows at once; the next phase shows the score
         self.g.wait_for(
             lambda s: self.sc.screen(s) == "play" and self.sc.shows_score(s, self.score), 2.0,
             "SCORE: %d after sending %s %s" % (self.score, person, side))
         marks = self.sc.error_marks(self.g.screenshot())
-        if marks != ("quadrado", "quadrado"):
+        if marks != ERROR_MARKS[self.errors]:
             raise PlayError("error boxes %r after a right choice" % (marks,))
+
+    def make_error(self):
+        """Presses the wrong door for the front person (a genderqueer person at the front, for
+        whom either door is right, is sent through first) and checks that the error is marked
+        and nothing else changed; the third error must bring the game-over screen."""
+        person, doors, _ = self.read_play()
+        while person == "genderqueer":
+            if self.left == 1:
+                raise PlayError("no one left who can take a wrong door")
+            self.dispatch(person, doors)
+            person, doors, _ = self.read_play()
+        self.g.tap(KEYS[self.door_side(person, doors, right=False)])
+        self.errors += 1
+        if self.errors == 3:
+            return self.wait_screen("gameover", 2.0)
+        marks = ERROR_MARKS[self.errors]
+        shot = self.g.wait_for(lambda s: self.sc.error_marks(s) == marks, 2.0,
+                               "error boxes %r" % (marks,))
+        if not self.sc.shows_score(shot, self.score):
+            raise PlayError("a wrong key changed the score")
+        if self.read_play()[0] != person:
+            raise PlayError("a wrong key let the person through")
+        return shot
 
     def play_phase(self):
         """Plays the current phase to its end: every person sent through the right door; then
         the countdown must follow and the next phase start with the score carried over."""
-        people = 5 * self.phase
         shot = self.wait_screen("play")
         if not self.sc.shows_score(shot, self.score):
             raise PlayError("phase %d starts without SCORE: %d" % (self.phase, self.score))
-        for k in range(people):
+        while self.left:
             person, doors, _ = self.read_play()
-            self.dispatch(person, doors, last=(k == people - 1))
+            self.dispatch(person, doors)
         seen = self.countdown()
         self.check_countdown(seen)
         self.phase += 1
+        self.left = min(5 * self.phase, 50)
         shot = self.wait_screen("play")
         if not self.sc.shows_score(shot, self.score):
             raise PlayError("phase %d starts without SCORE: %d" % (self.phase, self.score))
-        if self.sc.error_marks(shot) != ("quadrado", "quadrado"):
-            raise PlayError("phase %d starts with error marks" % self.phase)
+        if self.sc.error_marks(shot) != ERROR_MARKS[self.errors]:
+            raise PlayError("phase %d starts with error boxes %r after %d errors"
+                            % (self.phase, self.sc.error_marks(shot), self.errors))
         return seen
 
 

@@ -38,10 +38,7 @@ class Sanitizers(player.PlayTestCase):
         for _ in range(3):
             p.play_phase()
         for _ in range(3):  # lose phase 4 on purpose
-            person, doors, _ = p.read_play()
-            side = p.door_side(person, doors, right=False) or "left"
-            g.tap(player.KEYS[side])
-        p.wait_screen("gameover", 3.0)
+            p.make_error()
         g.click(*BACK)
         p.wait_screen("instructions")
         g.click(*START)

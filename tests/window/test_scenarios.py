@@ -52,30 +52,13 @@ class Scenarios(player.PlayTestCase):
                             "a countdown step lasted between %.3f and %.3f s, not 1 s"
                             % (shortest, longest))
 
-    def _make_error(self, p, expect_marks):
-        """Presses the wrong door for the front person (after sending any genderqueer person at
-        the front through, as either door is right for them) and checks the error boxes."""
-        person, doors, shot = p.read_play()
-        while person == "genderqueer":
-            p.dispatch(person, doors, last=False)
-            person, doors, shot = p.read_play()
-        p.g.tap(player.KEYS[p.door_side(person, doors, right=False)])
-        if expect_marks is None:
-            return
-        shot = p.g.wait_for(lambda s: self.sc.error_marks(s) == expect_marks, 2.0,
-                            "error boxes %r" % (expect_marks,))
-        self.assertTrue(self.sc.shows_score(shot, p.score), "a wrong key changed the score")
-        again, _, _ = p.read_play()
-        self.assertEqual(again, person, "a wrong key let the person through")
-
     def test_three_wrong_keys_end_the_game(self):
         g, p = self.start_playing()
         person, doors, _ = p.read_play()
-        p.dispatch(person, doors, last=False)  # a score worth showing: 10
-        self._make_error(p, ("erro", "quadrado"))
-        self._make_error(p, ("erro", "erro"))
-        self._make_error(p, None)
-        shot = p.wait_screen("gameover", 2.0)
+        p.dispatch(person, doors)  # a score worth showing: 10
+        p.make_error()  # one box marked
+        p.make_error()  # both
+        shot = p.make_error()  # game over
         self.assertTrue(self.sc.shows_final_score(shot, p.score),
                         "game over does not show the score %d" % p.score)
         time.sleep(1.0)
@@ -85,9 +68,7 @@ class Scenarios(player.PlayTestCase):
         g, p = self.start_playing()
         p.play_phase()  # lose in phase 2, with a score, so the restart has something to reset
         for _ in range(3):
-            self._make_error(p, None)
-            time.sleep(0.1)
-        p.wait_screen("gameover", 2.0)
+            p.make_error()
         g.click(*BACK)
         p.wait_screen("instructions")
         g.click(*START)

@@ -60,7 +60,7 @@ class Sound(player.PlayTestCase):
         g, p = self.start_playing(env={"ALSA_CONFIG_PATH": os.devnull})
         for _ in range(3):
             person, doors, _ = p.read_play()
-            p.dispatch(person, doors, last=False)
+            p.dispatch(person, doors)
         g.tap("Escape")
         self.assertEqual(g.wait_exit(3), 0)
         self.assertIn("Unknown PCM default", g.output()[1], "a sound device was found after all")
