@@ -236,12 +236,21 @@ def cpu_s(pid, thread=None):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def screen_copy(x, tool):
+    """envio_tela: a stand-in pass timed as the library sends frames, and flushed at once."""
+    r = subprocess.run([tool], env=x.env(), capture_output=True, text=True, timeout=120)
+    if r.returncode != 0:
+        raise harness.HarnessError("envio_tela failed: " + r.stderr.strip()[-500:])
+    return {k: float(v) for k, v in (kv.split("=") for kv in r.stdout.split())}
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--exe", required=True)
     ap.add_argument("--game-dir", required=True)
     ap.add_argument("--measurer", required=True, help="libmedidor.so")
     ap.add_argument("--first-frame", required=True, help="primeiro_quadro")
+    ap.add_argument("--screen-copy", required=True, help="envio_tela")
     ap.add_argument("--runs", type=int, default=9)
     ap.add_argument("--split-runs", type=int, default=5)
     ap.add_argument("--work", required=True, help="folder for logs")
@@ -253,6 +262,7 @@ def main():
         result = {"load_average_at_start": os.getloadavg()}
         result.update(startup(x, args))
         result.update(play(x, args))
+        result["screen_copy"] = screen_copy(x, args.screen_copy)
     with open(args.out, "w") as f:
         json.dump(result, f, indent=1)
     print(json.dumps(result, indent=1))

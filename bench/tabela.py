@@ -81,6 +81,12 @@ def main():
           % (window["play_game_cpu_us_per_pass"], window["play_xvfb_cpu_us_per_pass"],
              " ".join("%.2f" % v for v in window["load_average_at_start"])))
 
+    c = window["screen_copy"]
+    print("\nA stand-in pass (two 800x600 sprites into memory, one onto the screen) in the same "
+          "window: %.0f µs (%.0f µs on the CPU) as the library sends frames; %.0f µs (%.0f µs on "
+          "the CPU) with each frame flushed to the X server at once."
+          % (c["asis_wall_us"], c["asis_cpu_us"], c["flushed_wall_us"], c["flushed_cpu_us"]))
+
     print("\nWhere the start-up goes (median of %d runs with the measurer preloaded):\n"
           % window.get("split_runs", 0))
     print("| step | ms |")

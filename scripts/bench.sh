@@ -12,7 +12,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF \
   >/dev/null
-cmake --build "$build" -j2 --target fila-banheiro bench_quadro medidor primeiro_quadro
+cmake --build "$build" -j2 --target fila-banheiro bench_quadro medidor primeiro_quadro envio_tela
 out=$build/bench-results
 mkdir -p "$out"
 
@@ -24,6 +24,7 @@ mapfile -t pictures < <(python3 "$top/bench/codificacoes.py" "$build/game" "$out
   --benchmark_out="$out/quadro.json" --benchmark_out_format=json
 python3 "$top/bench/janela.py" --exe "$build/game/fila-banheiro" --game-dir "$build/game" \
   --measurer "$build/bench/libmedidor.so" --first-frame "$build/bench/primeiro_quadro" \
+  --screen-copy "$build/bench/envio_tela" \
   --runs "${BENCH_STARTUP_RUNS:-9}" --work "$out" --out "$out/janela.json" >/dev/null
 echo
 python3 "$top/bench/tabela.py" "$out/quadro.json" "$out/janela.json" | tee "$out/tabela.md"
