@@ -8,6 +8,7 @@
    textprintf_ex). Knowing the seed, this script plays phases 1-9 through xdotool like a person
    who never errs, then leaves phase 10 (50 people queued) alone and reads the passes per second
    until its time runs out. The peak resident memory is read at the end of that run.
+3. envio_tela: a stand-in pass, to show what sending frames to the X server costs.
 
 Writes a JSON file with every figure; bench/tabela.py turns it into the README table.
 """
