@@ -73,10 +73,13 @@ bool falha(const char* arquivo, const char* formato, char* erro, int tamanhoErro
 
 }  // namespace
 
+const int TOTAL_FIGURAS = sizeof FIGURAS / sizeof FIGURAS[0];
+static_assert(TOTAL_FIGURAS + 2 == TOTAL_RECURSOS, "the pictures, the music and the font");
+
 const char* arquivoRecurso(int i) {
-  if (i >= 0 && i < 25) return FIGURAS[i].arquivo;
-  if (i == 25) return MUSICA;
-  if (i == 26) return FONTE;
+  if (i >= 0 && i < TOTAL_FIGURAS) return FIGURAS[i].arquivo;
+  if (i == TOTAL_FIGURAS) return MUSICA;
+  if (i == TOTAL_FIGURAS + 1) return FONTE;
   return nullptr;
 }
 
