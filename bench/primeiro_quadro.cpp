@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "Catalogo.h"
+
 namespace {
 
 const int LARGURA = 800, ALTURA = 600;
@@ -49,7 +51,8 @@ struct Amostra {
 std::vector<Amostra> esperado(const std::string& pasta) {
   install_allegro(SYSTEM_NONE, &errno, atexit);
   set_color_depth(32);
-  std::string fundo = pasta + "/telaInstrucoes.bmp", botao = pasta + "/botao2.bmp";
+  std::string fundo = pasta + "/" + arquivo::telaInstrucoes;
+  std::string botao = pasta + "/" + arquivo::botao2;
   BITMAP* tela = load_bitmap(fundo.c_str(), nullptr);
   BITMAP* b = load_bitmap(botao.c_str(), nullptr);
   if (!tela || !b) desiste("cannot read " + fundo + " or " + botao);

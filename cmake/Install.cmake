@@ -9,14 +9,8 @@ install(TARGETS fila-banheiro RUNTIME DESTINATION ${FILA_LIBDIR})
 # The MIDI player looks for its patches beside the executable.
 install(FILES ${GAME_DIR}/patches.dat DESTINATION ${FILA_LIBDIR})
 
-# Every file the game loads (arquivoRecurso); the package test compares the two lists.
-set(FILA_ASSETS
-  telaTransicao.bmp telaGameOver.bmp telaJogo.bmp telaInstrucoes.bmp telaIdentidade.bmp
-  homem.bmp mulher.bmp genderqueer.bmp homemTrans.bmp mulherTrans.bmp
-  cor1.bmp cor2.bmp cor3.bmp placaH1.bmp placaH2.bmp placaH3.bmp placaM1.bmp placaM2.bmp placaM3.bmp
-  botao.bmp botao2.bmp erro.bmp quadrado.bmp barra.bmp barraTempo.bmp
-  endless-mine-zone.mid timesNewRoman20.pcx)
-list(TRANSFORM FILA_ASSETS PREPEND ${GAME_DIR}/)
+# Every file the game loads; the package test compares the list with the game's own.
+list(TRANSFORM ASSET_FILES PREPEND ${GAME_DIR}/ OUTPUT_VARIABLE FILA_ASSETS)
 install(FILES ${FILA_ASSETS} DESTINATION ${FILA_DATADIR})
 
 file(RELATIVE_PATH FILA_PREFIX_REL /prefixo/${FILA_BINDIR} /prefixo)

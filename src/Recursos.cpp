@@ -8,44 +8,8 @@
 
 namespace {
 
-struct Figura {
-  const char* arquivo;
-  BITMAP* Recursos::*campo;
-};
-
-// Load order.
-const Figura FIGURAS[25] = {
-    {"telaTransicao.bmp", &Recursos::telaTransicao},
-    {"telaGameOver.bmp", &Recursos::telaGameOver},
-    {"telaJogo.bmp", &Recursos::telaJogo},
-    {"telaInstrucoes.bmp", &Recursos::telaInstrucoes},
-    {"telaIdentidade.bmp", &Recursos::telaIdentidade},
-    {"homem.bmp", &Recursos::homem},
-    {"mulher.bmp", &Recursos::mulher},
-    {"genderqueer.bmp", &Recursos::genderqueer},
-    {"homemTrans.bmp", &Recursos::homemTrans},
-    {"mulherTrans.bmp", &Recursos::mulherTrans},
-    {"cor1.bmp", &Recursos::cor1},
-    {"cor2.bmp", &Recursos::cor2},
-    {"cor3.bmp", &Recursos::cor3},
-    {"placaH1.bmp", &Recursos::placaH1},
-    {"placaH2.bmp", &Recursos::placaH2},
-    {"placaH3.bmp", &Recursos::placaH3},
-    {"placaM1.bmp", &Recursos::placaM1},
-    {"placaM2.bmp", &Recursos::placaM2},
-    {"placaM3.bmp", &Recursos::placaM3},
-    {"botao.bmp", &Recursos::botao},
-    {"botao2.bmp", &Recursos::botao2},
-    {"erro.bmp", &Recursos::erro},
-    {"quadrado.bmp", &Recursos::quadrado},
-    {"barra.bmp", &Recursos::barra},
-    {"barraTempo.bmp", &Recursos::barraTempo},
-};
-const char* const MUSICA = "endless-mine-zone.mid";
-const char* const FONTE = "timesNewRoman20.pcx";
-
 // Release order: the backgrounds, doors, buttons and bar first, the five people last.
-BITMAP* Recursos::*const LIBERACAO[25] = {
+BITMAP* Recursos::*const LIBERACAO[] = {
     &Recursos::telaTransicao, &Recursos::telaJogo,       &Recursos::telaInstrucoes,
     &Recursos::telaGameOver,  &Recursos::telaIdentidade, &Recursos::cor1,
     &Recursos::cor2,          &Recursos::cor3,           &Recursos::placaH1,
@@ -56,6 +20,28 @@ BITMAP* Recursos::*const LIBERACAO[25] = {
     &Recursos::mulher,        &Recursos::genderqueer,    &Recursos::homemTrans,
     &Recursos::mulherTrans,
 };
+
+constexpr int contaFiguras() {
+  int n = 0;
+  for (const ItemCatalogo& i : CATALOGO)
+    if (i.tipo == TipoRecurso::FUNDO || i.tipo == TipoRecurso::FIGURA) n++;
+  return n;
+}
+static_assert(sizeof LIBERACAO / sizeof LIBERACAO[0] == contaFiguras(),
+              "every picture of the catalogue is released once");
+
+// What a file of this kind must be, for the message when it is not.
+const char* formato(TipoRecurso tipo) {
+  switch (tipo) {
+    case TipoRecurso::MUSICA: return "not a readable MIDI file";
+    case TipoRecurso::FONTE: return "not a readable PCX font image";
+    default: return "not a readable BMP picture";
+  }
+}
+
+bool carrega(BITMAP*& b, const char* arquivo) { return (b = load_bitmap(arquivo, nullptr)); }
+bool carrega(MIDI*& m, const char* arquivo) { return (m = load_midi(arquivo)); }
+bool carrega(FONT*& f, const char* arquivo) { return (f = load_font(arquivo, nullptr, nullptr)); }
 
 // Says why `arquivo` could not be used: missing, unreadable, or not in the expected format.
 bool falha(const char* arquivo, const char* formato, char* erro, int tamanhoErro) {
@@ -73,31 +59,21 @@ bool falha(const char* arquivo, const char* formato, char* erro, int tamanhoErro
 
 }  // namespace
 
-const int TOTAL_FIGURAS = sizeof FIGURAS / sizeof FIGURAS[0];
-static_assert(TOTAL_FIGURAS + 2 == TOTAL_RECURSOS, "the pictures, the music and the font");
-
 const char* arquivoRecurso(int i) {
-  if (i >= 0 && i < TOTAL_FIGURAS) return FIGURAS[i].arquivo;
-  if (i == TOTAL_FIGURAS) return MUSICA;
-  if (i == TOTAL_FIGURAS + 1) return FONTE;
-  return nullptr;
+  return i >= 0 && i < TOTAL_RECURSOS ? CATALOGO[i].arquivo : nullptr;
 }
 
 bool carregaRecursos(Recursos& r, char* erro, int tamanhoErro) {
-  bool ok = true;
-  for (const Figura& f : FIGURAS) {
-    r.*f.campo = load_bitmap(f.arquivo, nullptr);
-    if (!(r.*f.campo)) {
-      ok = falha(f.arquivo, "not a readable BMP picture", erro, tamanhoErro);
-      break;
-    }
+// One load per catalogue line, in its order; the first failure releases what was loaded.
+#define CARREGA(campo, nome, tipo)                                \
+  if (!carrega(r.campo, nome)) {                                  \
+    falha(nome, formato(TipoRecurso::tipo), erro, tamanhoErro);   \
+    liberaRecursos(r);                                            \
+    return false;                                                 \
   }
-  if (ok && !(r.gameMusic = load_midi(MUSICA)))
-    ok = falha(MUSICA, "not a readable MIDI file", erro, tamanhoErro);
-  if (ok && !(r.fonte = load_font(FONTE, nullptr, nullptr)))
-    ok = falha(FONTE, "not a readable PCX font image", erro, tamanhoErro);
-  if (!ok) liberaRecursos(r);
-  return ok;
+  CATALOGO_RECURSOS(CARREGA)
+#undef CARREGA
+  return true;
 }
 
 void liberaRecursos(Recursos& r) {

@@ -1,39 +1,24 @@
 #pragma once
 #include <allegro.h>
 
-// Every picture, the music and the font, under the names of their files.
-struct Recursos {
-  BITMAP* telaTransicao = nullptr;
-  BITMAP* telaGameOver = nullptr;
-  BITMAP* telaJogo = nullptr;
-  BITMAP* telaInstrucoes = nullptr;
-  BITMAP* telaIdentidade = nullptr;
-  BITMAP* homem = nullptr;
-  BITMAP* mulher = nullptr;
-  BITMAP* genderqueer = nullptr;
-  BITMAP* homemTrans = nullptr;
-  BITMAP* mulherTrans = nullptr;
-  BITMAP* cor1 = nullptr;
-  BITMAP* cor2 = nullptr;
-  BITMAP* cor3 = nullptr;
-  BITMAP* placaH1 = nullptr;
-  BITMAP* placaH2 = nullptr;
-  BITMAP* placaH3 = nullptr;
-  BITMAP* placaM1 = nullptr;
-  BITMAP* placaM2 = nullptr;
-  BITMAP* placaM3 = nullptr;
-  BITMAP* botao = nullptr;
-  BITMAP* botao2 = nullptr;
-  BITMAP* erro = nullptr;
-  BITMAP* quadrado = nullptr;
-  BITMAP* barra = nullptr;
-  BITMAP* barraTempo = nullptr;
-  MIDI* gameMusic = nullptr;
-  FONT* fonte = nullptr;
-};
+#include "Catalogo.h"
 
-const int TOTAL_RECURSOS = 27;
-// File name of asset i in load order (0..24 pictures, 25 the music, 26 the font).
+// Every picture, the music and the font, one field per line of the catalogue, under its handle.
+#define HANDLE_FUNDO BITMAP
+#define HANDLE_FIGURA BITMAP
+#define HANDLE_MUSICA MIDI
+#define HANDLE_FONTE FONT
+#define CAMPO_DO_RECURSO(campo, nome, tipo) HANDLE_##tipo* campo = nullptr;
+struct Recursos {
+  CATALOGO_RECURSOS(CAMPO_DO_RECURSO)
+};
+#undef CAMPO_DO_RECURSO
+#undef HANDLE_FUNDO
+#undef HANDLE_FIGURA
+#undef HANDLE_MUSICA
+#undef HANDLE_FONTE
+
+// File name of asset i in load order, nullptr past the last.
 const char* arquivoRecurso(int i);
 
 // Loads everything from the current folder, in catalogue order. On the first file that is

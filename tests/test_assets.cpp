@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Catalogo.h"
 #include "headless.h"
 #include "paleta.h"
 
@@ -28,36 +29,36 @@ struct Figura {
 };
 
 const std::vector<Figura> FIGURAS = {
-    {"telaTransicao.bmp", 800, 600, {}},
-    {"telaGameOver.bmp", 800, 600, {}},
-    {"telaJogo.bmp", 800, 600, {}},
-    {"telaInstrucoes.bmp", 800, 600, {}},
-    {"telaIdentidade.bmp", 800, 600, {}},
+    {arquivo::telaTransicao, 800, 600, {}},
+    {arquivo::telaGameOver, 800, 600, {}},
+    {arquivo::telaJogo, 800, 600, {}},
+    {arquivo::telaInstrucoes, 800, 600, {}},
+    {arquivo::telaIdentidade, 800, 600, {}},
     // People: nothing around the figure, so those behind show through.
-    {"homem.bmp", 100, 120, {{0, 0}, {99, 119}, {0, 70}, {99, 70}}},
-    {"mulher.bmp", 100, 120, {{0, 0}, {99, 119}, {0, 70}, {99, 70}}},
-    {"genderqueer.bmp", 100, 120, {{0, 0}, {99, 119}, {0, 70}, {99, 70}}},
-    {"homemTrans.bmp", 100, 120, {{0, 0}, {99, 119}, {0, 70}, {99, 70}}},
-    {"mulherTrans.bmp", 100, 120, {{0, 0}, {99, 119}, {0, 70}, {99, 70}}},
+    {arquivo::homem, 100, 120, {{0, 0}, {99, 119}, {0, 70}, {99, 70}}},
+    {arquivo::mulher, 100, 120, {{0, 0}, {99, 119}, {0, 70}, {99, 70}}},
+    {arquivo::genderqueer, 100, 120, {{0, 0}, {99, 119}, {0, 70}, {99, 70}}},
+    {arquivo::homemTrans, 100, 120, {{0, 0}, {99, 119}, {0, 70}, {99, 70}}},
+    {arquivo::mulherTrans, 100, 120, {{0, 0}, {99, 119}, {0, 70}, {99, 70}}},
     // Walls: the rounded top of the pillar at the inner end.
-    {"cor1.bmp", 368, 192, {{367, 0}}},
-    {"cor2.bmp", 368, 192, {{367, 0}}},
-    {"cor3.bmp", 368, 192, {{367, 0}}},
+    {arquivo::cor1, 368, 192, {{367, 0}}},
+    {arquivo::cor2, 368, 192, {{367, 0}}},
+    {arquivo::cor3, 368, 192, {{367, 0}}},
     // Signs are shapes, never plain rectangles.
-    {"placaH1.bmp", 72, 84, {{0, 0}, {71, 83}}},
-    {"placaH2.bmp", 72, 84, {{0, 0}, {0, 83}, {71, 83}}},
-    {"placaH3.bmp", 72, 84, {{0, 0}, {0, 83}, {71, 0}}},
-    {"placaM1.bmp", 72, 84, {{0, 0}, {71, 0}}},
-    {"placaM2.bmp", 72, 84, {{0, 0}, {71, 0}, {0, 83}, {71, 83}}},
-    {"placaM3.bmp", 72, 84, {{0, 0}, {71, 0}, {0, 83}, {71, 83}}},
+    {arquivo::placaH1, 72, 84, {{0, 0}, {71, 83}}},
+    {arquivo::placaH2, 72, 84, {{0, 0}, {0, 83}, {71, 83}}},
+    {arquivo::placaH3, 72, 84, {{0, 0}, {0, 83}, {71, 0}}},
+    {arquivo::placaM1, 72, 84, {{0, 0}, {71, 0}}},
+    {arquivo::placaM2, 72, 84, {{0, 0}, {71, 0}, {0, 83}, {71, 83}}},
+    {arquivo::placaM3, 72, 84, {{0, 0}, {71, 0}, {0, 83}, {71, 83}}},
     // Buttons: a rounded corner; the left and top edges continue the artwork behind.
-    {"botao.bmp", 84, 92, {{83, 91}}},
-    {"botao2.bmp", 84, 92, {{83, 91}}},
-    {"erro.bmp", 56, 56, {{0, 0}, {55, 55}}},
-    {"quadrado.bmp", 56, 56, {{0, 0}, {55, 55}}},
+    {arquivo::botao, 84, 92, {{83, 91}}},
+    {arquivo::botao2, 84, 92, {{83, 91}}},
+    {arquivo::erro, 56, 56, {{0, 0}, {55, 55}}},
+    {arquivo::quadrado, 56, 56, {{0, 0}, {55, 55}}},
     // The frame has a window in the middle; the bar is a strip with nothing above or below.
-    {"barra.bmp", 800, 40, {{400, 20}, {100, 20}, {700, 20}}},
-    {"barraTempo.bmp", 800, 40, {{400, 0}, {400, 39}}},
+    {arquivo::barra, 800, 40, {{400, 20}, {100, 20}, {700, 20}}},
+    {arquivo::barraTempo, 800, 40, {{400, 0}, {400, 39}}},
 };
 
 void PrintTo(const Figura& f, std::ostream* os) { *os << f.arquivo; }
@@ -145,10 +146,10 @@ struct Hotspot {
 };
 
 const Hotspot HOTSPOTS[] = {
-    {"comecar", "telaInstrucoes.bmp", nullptr, 0, 0, 271, 534, 476, 529},
-    {"identidades", "telaInstrucoes.bmp", "botao2.bmp", 660, 500, 656, 739, 501, 584},
-    {"reiniciar", "telaGameOver.bmp", "botao.bmp", 660, 50, 656, 739, 53, 134},
-    {"voltar", "telaIdentidade.bmp", "botao.bmp", 660, 50, 656, 739, 53, 134},
+    {"comecar", arquivo::telaInstrucoes, nullptr, 0, 0, 271, 534, 476, 529},
+    {"identidades", arquivo::telaInstrucoes, arquivo::botao2, 660, 500, 656, 739, 501, 584},
+    {"reiniciar", arquivo::telaGameOver, arquivo::botao, 660, 50, 656, 739, 53, 134},
+    {"voltar", arquivo::telaIdentidade, arquivo::botao, 660, 50, 656, 739, 53, 134},
 };
 
 // The rim of every click area is button face, and so is most of its inside (the rest is
@@ -189,9 +190,9 @@ struct AreaDeTexto {
 
 TEST_F(Tela, LugaresDoTextoFicamClaros) {
   const AreaDeTexto areas[] = {
-      {"telaJogo.bmp", 20, 80, 170, 103},         // "SCORE: 99990"
-      {"telaTransicao.bmp", 455, 340, 505, 363},  // "3" .. "GO" centred on 480
-      {"telaGameOver.bmp", 490, 408, 610, 431},   // the final score centred on 550
+      {arquivo::telaJogo, 20, 80, 170, 103},         // "SCORE: 99990"
+      {arquivo::telaTransicao, 455, 340, 505, 363},  // "3" .. "GO" centred on 480
+      {arquivo::telaGameOver, 490, 408, 610, 431},   // the final score centred on 550
   };
   for (const AreaDeTexto& a : areas) {
     SCOPED_TRACE(a.fundo);
@@ -209,11 +210,11 @@ TEST_F(Tela, LugaresDoTextoFicamClaros) {
 // The play background leaves the error boxes and the time bar on plain areas, and the bar
 // spans the whole frame window when the phase starts and is gone from it at the time limit.
 TEST_F(Tela, BarraDeTempoPreencheAJanelaESaiNoFim) {
-  BITMAP* barra = carrega("barra.bmp");
-  BITMAP* tempo = carrega("barraTempo.bmp");
+  BITMAP* barra = carrega(arquivo::barra);
+  BITMAP* tempo = carrega(arquivo::barraTempo);
   ASSERT_TRUE(barra && tempo);
   auto visivel = [&](int tempoFase) {
-    monta("telaJogo.bmp", nullptr, 0, 0);
+    monta(arquivo::telaJogo, nullptr, 0, 0);
     draw_sprite(quadro, tempo, 10 * tempoFase, 0);
     draw_sprite(quadro, barra, 0, 0);
     int n = 0;
@@ -233,7 +234,7 @@ class Fonte : public ::testing::Test {
  protected:
   void SetUp() override {
     teste::iniciaAllegro();
-    fonte = load_font(caminho("timesNewRoman20.pcx").c_str(), nullptr, nullptr);
+    fonte = load_font(caminho(arquivo::fonte).c_str(), nullptr, nullptr);
     ASSERT_NE(fonte, nullptr);
     folha = create_bitmap(800, 600);
     clear_to_color(folha, makecol(255, 255, 255));
@@ -427,7 +428,7 @@ Midi leMidi(const std::vector<uint8_t>& d) {
 }
 
 TEST(Musica, ArquivoMidiValidoComMelodiaBaixoEBateria) {
-  std::ifstream f(caminho("endless-mine-zone.mid"), std::ios::binary);
+  std::ifstream f(caminho(arquivo::gameMusic), std::ios::binary);
   ASSERT_TRUE(f) << "the tune was not generated";
   std::vector<uint8_t> dados((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   Midi m = leMidi(dados);
@@ -446,7 +447,7 @@ TEST(Musica, ArquivoMidiValidoComMelodiaBaixoEBateria) {
   EXPECT_GE(segundos, 30.0) << "repeats too soon";
 
   teste::iniciaAllegro();
-  MIDI* midi = load_midi(caminho("endless-mine-zone.mid").c_str());
+  MIDI* midi = load_midi(caminho(arquivo::gameMusic).c_str());
   ASSERT_NE(midi, nullptr);
   destroy_midi(midi);
 }

@@ -13,6 +13,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+import catalogo  # noqa: E402
 import harness  # noqa: E402
 
 NOME = "fila-banheiro"
@@ -205,7 +206,7 @@ class Janela(harness.GameTestCase):
 
     def test_instructions_screen_from_the_launcher_then_esc(self):
         dados = os.path.join(self.prefixo, "share/games", NOME)
-        tela = harness.load_bmp(os.path.join(dados, "telaInstrucoes.bmp"))
+        tela = harness.load_bmp(os.path.join(dados, catalogo.FILE_OF["telaInstrucoes"]))
         caminho = os.path.join(self.prefixo, "games") + os.pathsep + os.environ.get("PATH", "")
         g = self.start_game(exe=NOME, cwd="/", env={"PATH": caminho})
 

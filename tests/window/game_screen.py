@@ -9,6 +9,7 @@ the game drew that very picture there.
 import os
 import subprocess
 
+import catalogo
 import harness
 
 W, H = 800, 600
@@ -132,7 +133,8 @@ class Screen:
         self.s = {}
         for name in (list(PEOPLE) + list(SIGNS) + list(WALLS) + list(BACKGROUNDS.values())
                      + ["botao", "botao2", "erro", "quadrado", "barra", "barraTempo"]):
-            self.s[name] = Sprite(name, harness.load_bmp(os.path.join(game_dir, name + ".bmp")))
+            path = os.path.join(game_dir, catalogo.FILE_OF[name])
+            self.s[name] = Sprite(name, harness.load_bmp(path))
         self._ink = {}
         self.text_h = self.ink("0").h
         s = self.s
@@ -212,15 +214,17 @@ class Screen:
         for i, a in enumerate(names):
             for b in names[i + 1:]:
                 if self.s[a].image.rgb == self.s[b].image.rgb:
-                    raise harness.HarnessError("%s.bmp and %s.bmp are the same picture" % (a, b))
+                    raise harness.HarnessError("%s and %s are the same picture"
+                                              % (catalogo.FILE_OF[a], catalogo.FILE_OF[b]))
 
     # --- texts ---------------------------------------------------------------------------
     def ink(self, *texts):
         """The pixels the font inks for each text (rendered by the library from the game's font)."""
         todo = [t for t in texts if t not in self._ink]
         if todo:
-            out = subprocess.run([self.ink_tool, os.path.join(self.game_dir, "timesNewRoman20.pcx")]
-                                 + todo, capture_output=True, text=True, check=True).stdout
+            font = os.path.join(self.game_dir, catalogo.FILE_OF["fonte"])
+            out = subprocess.run([self.ink_tool, font] + todo, capture_output=True, text=True,
+                                 check=True).stdout
             lines = out.split("\n")
             pos = 0
             for t in todo:

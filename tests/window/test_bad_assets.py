@@ -10,15 +10,10 @@ import tempfile
 import time
 import unittest
 
+import catalogo
 import harness
 
-ASSETS = (
-    ["telaTransicao.bmp", "telaGameOver.bmp", "telaJogo.bmp", "telaInstrucoes.bmp",
-     "telaIdentidade.bmp", "homem.bmp", "mulher.bmp", "genderqueer.bmp", "homemTrans.bmp",
-     "mulherTrans.bmp", "cor1.bmp", "cor2.bmp", "cor3.bmp", "placaH1.bmp", "placaH2.bmp",
-     "placaH3.bmp", "placaM1.bmp", "placaM2.bmp", "placaM3.bmp", "botao.bmp", "botao2.bmp",
-     "erro.bmp", "quadrado.bmp", "barra.bmp", "barraTempo.bmp", "endless-mine-zone.mid",
-     "timesNewRoman20.pcx"])
+ASSETS = catalogo.FILES
 QUICK = 5.0  # seconds; a load that takes longer is hanging
 
 

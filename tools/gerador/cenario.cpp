@@ -438,28 +438,32 @@ void barraTempo(cairo_t* cr) {
 
 std::vector<Imagem> desenhaSprites() {
   std::vector<Imagem> v;
-  const char* pessoas[5] = {"mulher.bmp", "homem.bmp", "mulherTrans.bmp", "homemTrans.bmp",
-                            "genderqueer.bmp"};
+  // In Identidade order.
+  const char* pessoas[5] = {arquivo::mulher, arquivo::homem, arquivo::mulherTrans,
+                            arquivo::homemTrans, arquivo::genderqueer};
+  const char* paredes[3] = {arquivo::cor1, arquivo::cor2, arquivo::cor3};
+  const char* placasH[3] = {arquivo::placaH1, arquivo::placaH2, arquivo::placaH3};
+  const char* placasM[3] = {arquivo::placaM1, arquivo::placaM2, arquivo::placaM3};
   for (int i = 0; i < 5; i++)
     v.push_back(sprite(pessoas[i], 100, 120, 0, 0,
                        [](cairo_t* cr, int id) { desenhaPessoa(cr, Identidade(id), 0, 0); }, i));
   for (int i = 1; i <= 3; i++)
-    v.push_back(sprite("cor" + std::to_string(i) + ".bmp", 368, 192, 0, 0,
+    v.push_back(sprite(paredes[i - 1], 368, 192, 0, 0,
                        [](cairo_t* cr, int n) { desenhaParede(cr, n, 0, 0); }, i));
   for (int i = 1; i <= 3; i++)
-    v.push_back(sprite("placaH" + std::to_string(i) + ".bmp", 72, 84, 0, 0,
+    v.push_back(sprite(placasH[i - 1], 72, 84, 0, 0,
                        [](cairo_t* cr, int n) { desenhaPlaca(cr, true, n, 0, 0); }, i));
   for (int i = 1; i <= 3; i++)
-    v.push_back(sprite("placaM" + std::to_string(i) + ".bmp", 72, 84, 0, 0,
+    v.push_back(sprite(placasM[i - 1], 72, 84, 0, 0,
                        [](cairo_t* cr, int n) { desenhaPlaca(cr, false, n, 0, 0); }, i));
-  v.push_back(sprite("botao.bmp", 84, 92, -660, -50, [](cairo_t* cr, int) { botaoInicio(cr); }, 0));
+  v.push_back(sprite(arquivo::botao, 84, 92, -660, -50, [](cairo_t* cr, int) { botaoInicio(cr); }, 0));
   v.push_back(
-      sprite("botao2.bmp", 84, 92, -660, -500, [](cairo_t* cr, int) { botaoIdentidades(cr); }, 0));
-  v.push_back(sprite("erro.bmp", 56, 56, 0, 0, [](cairo_t* cr, int) { caixaErro(cr, true); }, 0));
+      sprite(arquivo::botao2, 84, 92, -660, -500, [](cairo_t* cr, int) { botaoIdentidades(cr); }, 0));
+  v.push_back(sprite(arquivo::erro, 56, 56, 0, 0, [](cairo_t* cr, int) { caixaErro(cr, true); }, 0));
   v.push_back(
-      sprite("quadrado.bmp", 56, 56, 0, 0, [](cairo_t* cr, int) { caixaErro(cr, false); }, 0));
-  v.push_back(sprite("barra.bmp", 800, 40, 0, 0, [](cairo_t* cr, int) { moldura(cr); }, 0));
-  v.push_back(sprite("barraTempo.bmp", 800, 40, 0, 0, [](cairo_t* cr, int) { barraTempo(cr); }, 0));
+      sprite(arquivo::quadrado, 56, 56, 0, 0, [](cairo_t* cr, int) { caixaErro(cr, false); }, 0));
+  v.push_back(sprite(arquivo::barra, 800, 40, 0, 0, [](cairo_t* cr, int) { moldura(cr); }, 0));
+  v.push_back(sprite(arquivo::barraTempo, 800, 40, 0, 0, [](cairo_t* cr, int) { barraTempo(cr); }, 0));
   return v;
 }
 

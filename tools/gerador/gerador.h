@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Catalogo.h"
 #include "paleta.h"
 
 // A finished picture: 0xRRGGBB per pixel, MASCARA where the game must not draw.

@@ -47,10 +47,10 @@ int main(int argc, char** argv) {
     if (!salvaBmp(im, pasta + "/" + im.nome)) return falha("cannot write " + pasta + "/" + im.nome);
 
   ImagemFonte fonte = desenhaFonte();
-  if (!salvaPcx(fonte, pasta + "/timesNewRoman20.pcx"))
-    return falha("cannot write " + pasta + "/timesNewRoman20.pcx");
-  if (!salvaArquivo(compoeMusica(), pasta + "/endless-mine-zone.mid"))
-    return falha("cannot write " + pasta + "/endless-mine-zone.mid");
+  std::string caminhoFonte = pasta + "/" + arquivo::fonte;
+  if (!salvaPcx(fonte, caminhoFonte)) return falha("cannot write " + caminhoFonte);
+  std::string caminhoMusica = pasta + "/" + arquivo::gameMusic;
+  if (!salvaArquivo(compoeMusica(), caminhoMusica)) return falha("cannot write " + caminhoMusica);
 
   if (!folha.empty() && !salvaFolhaContatos(imagens, fonte, folha))
     return falha("cannot write the contact sheet " + folha);

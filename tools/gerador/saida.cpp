@@ -154,33 +154,34 @@ bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& f
 
   // The play screen as the game draws it mid-phase.
   Quadro jogo(800, 600);
-  jogo.desenha(im("telaJogo.bmp"), 0, 0);
-  const char* fila[8] = {"homem.bmp",       "mulherTrans.bmp", "genderqueer.bmp", "mulher.bmp",
-                         "homemTrans.bmp", "mulher.bmp",      "homem.bmp",       "mulher.bmp"};
+  jogo.desenha(im(arquivo::telaJogo), 0, 0);
+  const char* fila[8] = {arquivo::homem,      arquivo::mulherTrans, arquivo::genderqueer,
+                         arquivo::mulher,     arquivo::homemTrans,  arquivo::mulher,
+                         arquivo::homem,      arquivo::mulher};
   for (int i = 7; i >= 0; i--) jogo.desenha(im(fila[i]), 350, 300 - 40 * i);
-  jogo.desenha(im("cor1.bmp"), -50, 408);
-  jogo.desenha(im("placaM3.bmp"), 285, 393);
-  jogo.desenha(im("cor3.bmp"), 482, 408, true);
-  jogo.desenha(im("placaH2.bmp"), 443, 393);
-  jogo.desenha(im("barraTempo.bmp"), 10 * 30, 0);
-  jogo.desenha(im("barra.bmp"), 0, 0);
-  jogo.desenha(im("quadrado.bmp"), 640, 80);
-  jogo.desenha(im("quadrado.bmp"), 570, 80);
-  jogo.desenha(im("erro.bmp"), 570, 80);
+  jogo.desenha(im(arquivo::cor1), -50, 408);
+  jogo.desenha(im(arquivo::placaM3), 285, 393);
+  jogo.desenha(im(arquivo::cor3), 482, 408, true);
+  jogo.desenha(im(arquivo::placaH2), 443, 393);
+  jogo.desenha(im(arquivo::barraTempo), 10 * 30, 0);
+  jogo.desenha(im(arquivo::barra), 0, 0);
+  jogo.desenha(im(arquivo::quadrado), 640, 80);
+  jogo.desenha(im(arquivo::quadrado), 570, 80);
+  jogo.desenha(im(arquivo::erro), 570, 80);
   jogo.escreve(fonte, "SCORE: 120", 20, 80, false);
 
   Quadro instrucoes(800, 600);
-  instrucoes.desenha(im("telaInstrucoes.bmp"), 0, 0);
-  instrucoes.desenha(im("botao2.bmp"), 660, 500);
+  instrucoes.desenha(im(arquivo::telaInstrucoes), 0, 0);
+  instrucoes.desenha(im(arquivo::botao2), 660, 500);
   Quadro identidade(800, 600);
-  identidade.desenha(im("telaIdentidade.bmp"), 0, 0);
-  identidade.desenha(im("botao.bmp"), 660, 50);
+  identidade.desenha(im(arquivo::telaIdentidade), 0, 0);
+  identidade.desenha(im(arquivo::botao), 660, 50);
   Quadro fim(800, 600);
-  fim.desenha(im("telaGameOver.bmp"), 0, 0);
-  fim.desenha(im("botao.bmp"), 660, 50);
+  fim.desenha(im(arquivo::telaGameOver), 0, 0);
+  fim.desenha(im(arquivo::botao), 660, 50);
   fim.escreve(fonte, "120", 550, 408, true);
   Quadro contagem(800, 600);
-  contagem.desenha(im("telaTransicao.bmp"), 0, 0);
+  contagem.desenha(im(arquivo::telaTransicao), 0, 0);
   contagem.escreve(fonte, "GO", 480, 340, true);
 
   // Font: every glyph, then a line of text.
@@ -220,7 +221,7 @@ bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& f
   f.quebra();
   for (const Imagem& i : imagens)
     if (i.w == 800 && i.h != 600) f.peca(i.nome, i.w, i.h, i.px, 1.0);
-  f.titulo("timesNewRoman20.pcx");
+  f.titulo(arquivo::fonte);
   f.peca("32..126", amostra.w, amostra.h, amostra.px, 2.0);
   f.peca("acentos", acentos.w, acentos.h, acentos.px, 2.0);
   f.quebra();

@@ -176,7 +176,7 @@ Imagem telaJogo() {
   seta(cr, 404, 546, 460, paleta::SOL);
   planta(cr, 30, 326);
   planta(cr, 710, 326);
-  return fecha("telaJogo.bmp", s, cr);
+  return fecha(arquivo::telaJogo, s, cr);
 }
 
 // A small door sign with its caption, used to teach the two kinds.
@@ -243,7 +243,7 @@ Imagem telaInstrucoes() {
   texto(cr, Fonte::Negrito, 14, "identidades", 642, 550, DIR);
   seta(cr, 560, 568, 642, paleta::SOL);
   texto(cr, Fonte::Texto, 14, "Esc: sair", 24, 584);
-  return fecha("telaInstrucoes.bmp", s, cr);
+  return fecha(arquivo::telaInstrucoes, s, cr);
 }
 
 struct Explicacao {
@@ -314,7 +314,7 @@ Imagem telaIdentidade() {
       texto(cr, Fonte::Negrito, 12, h ? "masculino" : "feminino", 726, y + 66, CENTRO);
     }
   }
-  return fecha("telaIdentidade.bmp", s, cr);
+  return fecha(arquivo::telaIdentidade, s, cr);
 }
 
 Imagem telaGameOver() {
@@ -350,7 +350,7 @@ Imagem telaGameOver() {
   }
   for (int i = 0; i < 5; i++) desenhaPessoa(cr, gente[i], 44 + i * 70, 400, 0.9);
   cairo_restore(cr);
-  return fecha("telaGameOver.bmp", s, cr);
+  return fecha(arquivo::telaGameOver, s, cr);
 }
 
 Imagem telaTransicao() {
@@ -377,7 +377,7 @@ Imagem telaTransicao() {
   texto(cr, Fonte::Negrito, 17, "esquerda", 256, 556);
   desenhaTecla(cr, "D", 430, 530, 38);
   texto(cr, Fonte::Negrito, 17, "direita", 476, 556);
-  return fecha("telaTransicao.bmp", s, cr);
+  return fecha(arquivo::telaTransicao, s, cr);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+# The game's files, read from the catalogue the game itself is compiled from:
+#   ASSET_FILES   every file, in load order
+#   ASSET_MUSIC   the tune (the instrument packer reads it)
+set(CATALOGO_H ${PROJECT_SOURCE_DIR}/src/Catalogo.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CATALOGO_H})
+file(STRINGS ${CATALOGO_H} linhas REGEX "^ *RECURSO\\(")
+# The lines end in the macro's backslashes, which would join them into one list item.
+string(REPLACE "\\" "" linhas "${linhas}")
+set(ASSET_FILES)
+foreach(linha IN LISTS linhas)
+  if(NOT linha MATCHES "RECURSO\\([A-Za-z0-9_]+, \"([^\"]+)\", ([A-Z]+)\\)")
+    message(FATAL_ERROR "${CATALOGO_H}: cannot read the line: ${linha}")
+  endif()
+  list(APPEND ASSET_FILES ${CMAKE_MATCH_1})
+  if(CMAKE_MATCH_2 STREQUAL "MUSICA")
+    set(ASSET_MUSIC ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+if(NOT ASSET_FILES OR NOT ASSET_MUSIC)
+  message(FATAL_ERROR "${CATALOGO_H}: no files, or no tune, found in the catalogue")
+endif()

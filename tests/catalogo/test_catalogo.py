@@ -1,0 +1,89 @@
+"""The catalogue is the one place an asset's file name is written, and every reader of it (the
+game, the build, the Python tests) sees the same list in the same order."""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(TOP, "tests", "window"))
+import catalogo  # noqa: E402
+
+CATALOGUE = os.path.join("src", "Catalogo.h")
+
+
+def spellings(top, names):
+    """(file, line number, name) for every catalogue file name written in a file under `top`
+    other than the catalogue. Build folders (they hold a CMakeCache.txt), hidden folders other
+    than .ci, and prose (Markdown) are not the tree's code."""
+    pattern = re.compile(r"(?<![\w.-])(%s)(?![\w-])" % "|".join(map(re.escape, names)))
+    found = []
+    for root, dirs, files in os.walk(top):
+        dirs[:] = sorted(d for d in dirs
+                         if (not d.startswith(".") or d == ".ci") and d != "__pycache__"
+                         and not os.path.exists(os.path.join(root, d, "CMakeCache.txt")))
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            rel = os.path.relpath(path, top)
+            if rel == CATALOGUE or name.endswith(".md") or not os.path.isfile(path):
+                continue
+            with open(path, "rb") as f:
+                data = f.read()
+            if b"\0" in data:
+                continue
+            for n, line in enumerate(data.decode("utf-8", "replace").splitlines(), 1):
+                for m in pattern.finditer(line):
+                    found.append((rel, n, m.group(1)))
+    return found
+
+
+class OneCatalogue(unittest.TestCase):
+    def test_no_file_of_the_tree_spells_an_asset_file_name(self):
+        found = spellings(TOP, catalogo.FILES)
+        self.assertEqual(found, [], "\n".join(
+            "%s:%d spells %s: take it from %s" % (f, n, name, CATALOGUE) for f, n, name in found))
+
+    def test_the_check_finds_a_spelt_name_and_skips_what_is_not_code(self):
+        name = catalogo.FILES[0]
+        cases = [  # (file, text, found)
+            ("src/x.cpp", 'load("%s");' % name, True),
+            ("tests/y.py", "open(GAME + '/%s')" % name, True),
+            ("CMakeLists.txt", "install(FILES %s)" % name, True),
+            ("src/Catalogo.h", 'RECURSO(a, "%s", FUNDO)' % name, False),
+            ("README.md", "the file %s" % name, False),
+            ("build/game/z.txt", name, False),
+            ("src/w.cpp", "my%s other_%s" % (name, name), False),
+        ]
+        with tempfile.TemporaryDirectory() as top:
+            for rel, text, _ in cases:
+                path = os.path.join(top, rel)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w") as f:
+                    f.write(text + "\n")
+            open(os.path.join(top, "build", "CMakeCache.txt"), "w").close()
+            found = {f for f, _, _ in spellings(top, [name])}
+        for rel, _, expected in cases:
+            self.assertEqual(rel in found, expected, rel)
+
+    def test_game_build_and_tests_read_the_same_list(self):
+        game = os.environ.get("LISTA_RECURSOS")
+        build = os.environ.get("ASSET_FILES")
+        if not game or build is None:
+            self.skipTest("run through ctest: LISTA_RECURSOS and ASSET_FILES not set")
+        listed = subprocess.run([game], capture_output=True, text=True, check=True).stdout
+        self.assertEqual(listed.split("\n")[:-1], catalogo.FILES, "the game's list")
+        self.assertEqual(build.split(","), catalogo.FILES, "the build's list")
+
+    def test_kinds_and_handles_are_well_formed(self):
+        for item in catalogo.ITEMS:
+            self.assertIn(item.kind, ("FUNDO", "FIGURA", "MUSICA", "FONTE"), item.handle)
+        for key in ("handle", "file"):
+            values = [getattr(i, key) for i in catalogo.ITEMS]
+            self.assertEqual(sorted(set(values)), sorted(values), "a %s twice" % key)
+
+
+if __name__ == "__main__":
+    unittest.main()
