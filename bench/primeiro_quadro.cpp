@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "Catalogo.h"
+#include "Layout.h"
 
 namespace {
 
-const int LARGURA = 800, ALTURA = 600;
 const int LINHAS[] = {60, 150, 250, 350, 450, 560};
 const double ESPERA_MAXIMA_S = 20.0;
 
@@ -56,13 +56,13 @@ std::vector<Amostra> esperado(const std::string& pasta) {
   BITMAP* tela = load_bitmap(fundo.c_str(), nullptr);
   BITMAP* b = load_bitmap(botao.c_str(), nullptr);
   if (!tela || !b) desiste("cannot read " + fundo + " or " + botao);
-  BITMAP* quadro = create_bitmap(LARGURA, ALTURA);
+  BITMAP* quadro = create_bitmap(LARGURA_TELA, ALTURA_TELA);
   clear_to_color(quadro, makecol(255, 0, 255));
   draw_sprite(quadro, tela, 0, 0);
-  draw_sprite(quadro, b, 660, 500);
+  draw_sprite(quadro, b, X_BOTAO2, Y_BOTAO2);
   std::vector<Amostra> v;
   for (int y : LINHAS)
-    for (int x = 0; x < LARGURA; x++) {
+    for (int x = 0; x < LARGURA_TELA; x++) {
       int c = getpixel(quadro, x, y);
       int r = getr(c), g = getg(c), bl = getb(c);
       if ((r == 255 && g == 0 && bl == 255) || r + g + bl < 60) continue;
@@ -108,7 +108,7 @@ bool mostraQuadro(Display* d, Window w, const std::vector<Amostra>& amostras) {
   int certos = 0;
   size_t i = 0;
   for (int y : LINHAS) {
-    XImage* img = XGetImage(d, w, 0, y, LARGURA, 1, AllPlanes, ZPixmap);
+    XImage* img = XGetImage(d, w, 0, y, LARGURA_TELA, 1, AllPlanes, ZPixmap);
     if (!img) return false;
     for (; i < amostras.size() && amostras[i].y == y; i++) {
       const Amostra& a = amostras[i];

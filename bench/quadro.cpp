@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "Jogo.h"
+#include "Layout.h"
 #include "Recursos.h"
 
 namespace {
 
-const int LARGURA = 800, ALTURA = 600;
 const int SCORE_FASE_10 = 10 * 5 * (1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9);  // 2250
 
 GFX_DRIVER telaFalsa;
@@ -181,18 +181,18 @@ void montaJogo(Cena& c) {
   auto& l = c.chamadas;
   l.push_back({Chamada::SPRITE, r.telaJogo, 0, 0, nullptr, 0});
   for (int i = int(codigos.size()) - 1; i >= 0; i--)
-    l.push_back({Chamada::SPRITE, pessoa(codigos[i]), 350, ALTURA / 2 - 40 * i, nullptr, 0});
-  l.push_back({Chamada::SPRITE, variante(b.get_corEsq(), r.cor1, r.cor2, r.cor3), -50, 408,
-               nullptr, 0});
-  l.push_back({Chamada::SPRITE, placa(b.get_banheiroEsq(), b.get_placaEsq()), 285, 393, nullptr, 0});
-  l.push_back({Chamada::SPRITE_ESPELHADO, variante(b.get_corDir(), r.cor1, r.cor2, r.cor3), 482,
-               408, nullptr, 0});
-  l.push_back({Chamada::SPRITE, placa(b.get_banheiroDir(), b.get_placaDir()), 443, 393, nullptr, 0});
+    l.push_back({Chamada::SPRITE, pessoa(codigos[i]), X_FILA, ALTURA_TELA / 2 - PASSO_FILA * i, nullptr, 0});
+  l.push_back({Chamada::SPRITE, variante(b.get_corEsq(), r.cor1, r.cor2, r.cor3), X_PAREDE_ESQ,
+               Y_PAREDE, nullptr, 0});
+  l.push_back({Chamada::SPRITE, placa(b.get_banheiroEsq(), b.get_placaEsq()), X_PLACA_ESQ, Y_PLACA, nullptr, 0});
+  l.push_back({Chamada::SPRITE_ESPELHADO, variante(b.get_corDir(), r.cor1, r.cor2, r.cor3),
+               X_PAREDE_DIR, Y_PAREDE, nullptr, 0});
+  l.push_back({Chamada::SPRITE, placa(b.get_banheiroDir(), b.get_placaDir()), X_PLACA_DIR, Y_PLACA, nullptr, 0});
   l.push_back({Chamada::SPRITE, r.barraTempo, 0, 0, nullptr, 0});
   l.push_back({Chamada::SPRITE, r.barra, 0, 0, nullptr, 0});
-  l.push_back({Chamada::SPRITE, r.quadrado, 640, 80, nullptr, 0});
-  l.push_back({Chamada::SPRITE, r.quadrado, 570, 80, nullptr, 0});
-  l.push_back({Chamada::TEXTO, nullptr, 20, 80, "SCORE: %d", SCORE_FASE_10});
+  l.push_back({Chamada::SPRITE, r.quadrado, X_ERRO2, Y_ERRO, nullptr, 0});
+  l.push_back({Chamada::SPRITE, r.quadrado, X_ERRO1, Y_ERRO, nullptr, 0});
+  l.push_back({Chamada::TEXTO, nullptr, X_SCORE, Y_SCORE, "SCORE: %d", SCORE_FASE_10});
   l.push_back({Chamada::TELA, nullptr, 0, 0, nullptr, 0});
   l.push_back({Chamada::LIMPA, nullptr, 0, 0, nullptr, 0});
 }
@@ -203,7 +203,7 @@ void montaContagem(Cena& c) {
   c.jogo.jogando = CONTAGEM;
   tempoPause = 0;
   c.chamadas = {{Chamada::SPRITE, r.telaTransicao, 0, 0, nullptr, 0},
-                {Chamada::TEXTO_CENTRO, nullptr, LARGURA / 2 + 80, 340, "3", 0},
+                {Chamada::TEXTO_CENTRO, nullptr, LARGURA_TELA / 2 + DX_CONTAGEM, Y_CONTAGEM, "3", 0},
                 {Chamada::TELA, nullptr, 0, 0, nullptr, 0}};
 }
 
@@ -214,8 +214,8 @@ void montaGameOver(Cena& c) {
   c.jogo.perdeu = true;
   c.jogo.score = SCORE_FASE_10;
   c.chamadas = {{Chamada::SPRITE, r.telaGameOver, 0, 0, nullptr, 0},
-                {Chamada::NUMERO_CENTRO, nullptr, 550, 408, nullptr, SCORE_FASE_10},
-                {Chamada::SPRITE, r.botao, 660, 50, nullptr, 0},
+                {Chamada::NUMERO_CENTRO, nullptr, X_SCORE_FINAL, Y_SCORE_FINAL, nullptr, SCORE_FASE_10},
+                {Chamada::SPRITE, r.botao, X_BOTAO, Y_BOTAO, nullptr, 0},
                 {Chamada::TELA, nullptr, 0, 0, nullptr, 0}};
 }
 
@@ -229,11 +229,11 @@ bool iguais(BITMAP* a, BITMAP* b) {
 
 // The list must be what the game really draws: one pass of each must leave the same screen.
 void confere(Cena& c, const char* nome) {
-  BITMAP* pelaBiblioteca = create_bitmap(LARGURA, ALTURA);
+  BITMAP* pelaBiblioteca = create_bitmap(LARGURA_TELA, ALTURA_TELA);
   clear_bitmap(buffer);
   clear_bitmap(screen);
   chamaBiblioteca(c.chamadas);
-  blit(screen, pelaBiblioteca, 0, 0, 0, 0, LARGURA, ALTURA);
+  blit(screen, pelaBiblioteca, 0, 0, 0, 0, LARGURA_TELA, ALTURA_TELA);
   clear_bitmap(buffer);
   clear_bitmap(screen);
   Jogo antes = c.jogo;
@@ -324,11 +324,11 @@ int main(int argc, char** argv) {
 
   install_allegro(SYSTEM_NONE, &errno, atexit);
   set_color_depth(32);
-  telaFalsa.w = LARGURA;
-  telaFalsa.h = ALTURA;
+  telaFalsa.w = LARGURA_TELA;
+  telaFalsa.h = ALTURA_TELA;
   gfx_driver = &telaFalsa;
-  screen = create_bitmap(LARGURA, ALTURA);
-  buffer = create_bitmap(LARGURA, ALTURA);
+  screen = create_bitmap(LARGURA_TELA, ALTURA_TELA);
+  buffer = create_bitmap(LARGURA_TELA, ALTURA_TELA);
   if (chdir(GAME_DIR) != 0) desiste("cannot enter the game folder " GAME_DIR " (build it first)");
   char erro[4608];
   if (!carregaRecursos(r, erro, sizeof erro)) desiste(erro);

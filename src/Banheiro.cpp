@@ -2,14 +2,9 @@
 
 #include <cstdlib>
 
-namespace {
-const int Y_PAREDE = 408;
-const int X_PAREDE_ESQ = -50;
-const int X_PAREDE_DIR = 482;
-const int Y_PLACA = 393;
-const int X_PLACA_ESQ = 285;
-const int X_PLACA_DIR = 443;
+#include "Layout.h"
 
+namespace {
 BITMAP* escolhe(int variante, BITMAP* v1, BITMAP* v2, BITMAP* v3) {
   if (variante == 1) return v1;
   if (variante == 2) return v2;

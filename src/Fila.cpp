@@ -2,9 +2,9 @@
 
 #include <iostream>
 
+#include "Layout.h"
+
 namespace {
-const int X_PESSOA = 350;
-const int PASSO_Y = 40;
 const int VAZIA = 5;
 }  // namespace
 
@@ -43,13 +43,13 @@ void Fila::desenha_pessoa(BITMAP* buffer, BITMAP* mulher, BITMAP* homem, BITMAP*
                           BITMAP* homemTrans, BITMAP* genderqueer) {
   // Back to front, so that each person covers the one behind.
   for (int i = tamanhoAtual - 1; i >= 0; i--) {
-    int y = SCREEN_H / 2 - PASSO_Y * i;
+    int y = SCREEN_H / 2 - PASSO_FILA * i;
     int p = vetor[i];
-    if (p >= 0 && p <= 9) draw_sprite(buffer, mulher, X_PESSOA, y);
-    if (p >= 10 && p <= 19) draw_sprite(buffer, homem, X_PESSOA, y);
-    if (p == 20 || p == 21) draw_sprite(buffer, mulherTrans, X_PESSOA, y);
-    if (p == 22 || p == 23) draw_sprite(buffer, homemTrans, X_PESSOA, y);
-    if (p == 24) draw_sprite(buffer, genderqueer, X_PESSOA, y);
+    if (p >= 0 && p <= 9) draw_sprite(buffer, mulher, X_FILA, y);
+    if (p >= 10 && p <= 19) draw_sprite(buffer, homem, X_FILA, y);
+    if (p == 20 || p == 21) draw_sprite(buffer, mulherTrans, X_FILA, y);
+    if (p == 22 || p == 23) draw_sprite(buffer, homemTrans, X_FILA, y);
+    if (p == 24) draw_sprite(buffer, genderqueer, X_FILA, y);
   }
 }
 

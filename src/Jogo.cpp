@@ -1,5 +1,7 @@
 #include "Jogo.h"
 
+#include "Layout.h"
+
 std::atomic<int> tempoPause{0};
 std::atomic<int> tempoFase{0};
 std::atomic<bool> exit_program{false};
@@ -10,26 +12,11 @@ void timer_Fase() { tempoFase++; }
 
 namespace {
 
-struct Hotspot {
-  int x1, x2, y1, y2;
-  // Only the left button alone counts; bounds are inclusive.
-  bool pressionado() const {
-    return mouse_b == 1 && mouse_x >= x1 && mouse_x <= x2 && mouse_y >= y1 && mouse_y <= y2;
-  }
-};
+// Only the left button alone counts.
+bool pressionado(const Area& a) {
+  return mouse_b == 1 && mouse_x >= a.x1 && mouse_x <= a.x2 && mouse_y >= a.y1 && mouse_y <= a.y2;
+}
 
-const Hotspot INICIAR = {271, 534, 476, 529};
-const Hotspot IR_IDENTIDADE = {656, 739, 501, 584};
-const Hotspot REINICIAR = {656, 739, 53, 134};
-const Hotspot VOLTAR = {656, 739, 53, 134};
-
-const int X_BOTAO = 660, Y_BOTAO = 50;
-const int X_BOTAO2 = 660, Y_BOTAO2 = 500;
-const int Y_CONTAGEM = 340;
-const int X_SCORE_FINAL = 550, Y_SCORE_FINAL = 408;
-const int X_SCORE = 20, Y_SCORE = 80;
-const int X_ERRO1 = 570, X_ERRO2 = 640, Y_ERRO = 80;
-const int PASSO_BARRA = 10;
 const int LIMITE_TEMPO = 81;
 const int PONTOS = 10;
 const int PESSOAS_POR_FASE = 5;
@@ -66,11 +53,11 @@ void portaPressionada(Jogo& j, int tipoPorta) {
 void blocoInstrucoes(Jogo& j, const Recursos& r) {
   draw_sprite(j.buffer, r.telaInstrucoes, 0, 0);
   draw_sprite(j.buffer, r.botao2, X_BOTAO2, Y_BOTAO2);
-  if (INICIAR.pressionado()) {
+  if (pressionado(INICIAR)) {
     j.jogando = CONTAGEM;
     tempoPause = 0;
   }
-  if (IR_IDENTIDADE.pressionado()) j.jogando = IDENTIDADE;
+  if (pressionado(IR_IDENTIDADE)) j.jogando = IDENTIDADE;
   mostra(j);
 }
 
@@ -79,7 +66,7 @@ void blocoContagem(Jogo& j, const Recursos& r) {
   // Each test reads the counter afresh, as the timer may tick between them.
   for (int t = 0; t < FIM_CONTAGEM; t++)
     if (tempoPause == t)
-      textout_centre_ex(j.buffer, r.fonte, TEXTOS_CONTAGEM[t], SCREEN_W / 2 + 80, Y_CONTAGEM,
+      textout_centre_ex(j.buffer, r.fonte, TEXTOS_CONTAGEM[t], SCREEN_W / 2 + DX_CONTAGEM, Y_CONTAGEM,
                         preto(), -1);
   // "4 or more": a pass slower than a second must not leave the countdown stuck.
   if (tempoPause >= FIM_CONTAGEM) j.jogando = PREPARA_FASE;
@@ -133,7 +120,7 @@ void blocoGameOver(Jogo& j, const Recursos& r) {
   draw_sprite(j.buffer, r.telaGameOver, 0, 0);
   textprintf_centre_ex(j.buffer, r.fonte, X_SCORE_FINAL, Y_SCORE_FINAL, preto(), -1, "%d", j.score);
   draw_sprite(j.buffer, r.botao, X_BOTAO, Y_BOTAO);
-  if (REINICIAR.pressionado()) {
+  if (pressionado(REINICIAR)) {
     for (j.aux = 0; j.aux < PESSOAS_POR_FASE * j.fase; j.aux++) j.f1.retira_elemento();
     j.jogando = INSTRUCOES;
     j.fase = 1;
@@ -148,7 +135,7 @@ void blocoGameOver(Jogo& j, const Recursos& r) {
 void blocoIdentidade(Jogo& j, const Recursos& r) {
   draw_sprite(j.buffer, r.telaIdentidade, 0, 0);
   draw_sprite(j.buffer, r.botao, X_BOTAO, Y_BOTAO);
-  if (VOLTAR.pressionado()) j.jogando = INSTRUCOES;
+  if (pressionado(VOLTAR)) j.jogando = INSTRUCOES;
   mostra(j);
 }
 

@@ -6,10 +6,10 @@
 #include <ctime>
 
 #include "Jogo.h"
+#include "Layout.h"
 #include "Recursos.h"
 
 namespace {
-const int LARGURA = 800, ALTURA = 600;
 const long TICKS_SEGUNDO = 1193181;
 const long TICKS_FASE = 178950;  // 150 ms as the library counts it
 
@@ -36,7 +36,7 @@ int main() {
   bool comSom = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) == 0;
 
   set_color_depth(32);
-  if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, LARGURA, ALTURA, 0, 0) != 0) {
+  if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, LARGURA_TELA, ALTURA_TELA, 0, 0) != 0) {
     char motivo[512];
     std::snprintf(motivo, sizeof motivo, "cannot open the 800x600 window: %s (is a display available?)",
                   allegro_error);

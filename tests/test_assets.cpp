@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Catalogo.h"
+#include "Layout.h"
 #include "headless.h"
 #include "paleta.h"
 
@@ -142,14 +143,14 @@ struct Hotspot {
   const char* fundo;
   const char* botao;  // drawn by the game over the background, or null
   int bx, by;
-  int x0, x1, y0, y1;  // inclusive, as the game tests the mouse
+  Area area;
 };
 
 const Hotspot HOTSPOTS[] = {
-    {"comecar", arquivo::telaInstrucoes, nullptr, 0, 0, 271, 534, 476, 529},
-    {"identidades", arquivo::telaInstrucoes, arquivo::botao2, 660, 500, 656, 739, 501, 584},
-    {"reiniciar", arquivo::telaGameOver, arquivo::botao, 660, 50, 656, 739, 53, 134},
-    {"voltar", arquivo::telaIdentidade, arquivo::botao, 660, 50, 656, 739, 53, 134},
+    {"comecar", arquivo::telaInstrucoes, nullptr, 0, 0, INICIAR},
+    {"identidades", arquivo::telaInstrucoes, arquivo::botao2, X_BOTAO2, Y_BOTAO2, IR_IDENTIDADE},
+    {"reiniciar", arquivo::telaGameOver, arquivo::botao, X_BOTAO, Y_BOTAO, REINICIAR},
+    {"voltar", arquivo::telaIdentidade, arquivo::botao, X_BOTAO, Y_BOTAO, VOLTAR},
 };
 
 // The rim of every click area is button face, and so is most of its inside (the rest is
@@ -158,12 +159,13 @@ const Hotspot HOTSPOTS[] = {
 TEST_F(Tela, HotspotsFicamSobreOsBotoes) {
   for (const Hotspot& h : HOTSPOTS) {
     SCOPED_TRACE(h.nome);
+    const int x0 = h.area.x1, x1 = h.area.x2, y0 = h.area.y1, y1 = h.area.y2;
     monta(h.fundo, h.botao, h.bx, h.by);
     int borda = 0, bordaBotao = 0, dentro = 0, dentroBotao = 0;
-    for (int y = h.y0; y <= h.y1; y++)
-      for (int x = h.x0; x <= h.x1; x++) {
+    for (int y = y0; y <= y1; y++)
+      for (int x = x0; x <= x1; x++) {
         bool ehBotao = corDeBotao(teste::pixel(quadro, x, y));
-        bool naBorda = x < h.x0 + 2 || x > h.x1 - 2 || y < h.y0 + 2 || y > h.y1 - 2;
+        bool naBorda = x < x0 + 2 || x > x1 - 2 || y < y0 + 2 || y > y1 - 2;
         borda += naBorda;
         bordaBotao += naBorda && ehBotao;
         dentro++;
@@ -174,8 +176,8 @@ TEST_F(Tela, HotspotsFicamSobreOsBotoes) {
     if (h.botao) {
       BITMAP* b = carregados.back();
       int fora = 0;
-      for (int y = h.y0; y <= h.y1; y++)
-        for (int x = std::max(h.x0, h.bx); x <= h.x1; x++)
+      for (int y = y0; y <= y1; y++)
+        for (int x = std::max(x0, h.bx); x <= x1; x++)
           fora += teste::pixel(b, x - h.bx, y - h.by) == MASCARA;
       EXPECT_EQ(fora, 0) << h.botao << " leaves holes inside the click area";
     }
@@ -189,10 +191,13 @@ struct AreaDeTexto {
 };
 
 TEST_F(Tela, LugaresDoTextoFicamClaros) {
+  const int X_CONTAGEM = LARGURA_TELA / 2 + DX_CONTAGEM;
   const AreaDeTexto areas[] = {
-      {arquivo::telaJogo, 20, 80, 170, 103},         // "SCORE: 99990"
-      {arquivo::telaTransicao, 455, 340, 505, 363},  // "3" .. "GO" centred on 480
-      {arquivo::telaGameOver, 490, 408, 610, 431},   // the final score centred on 550
+      {arquivo::telaJogo, X_SCORE, Y_SCORE, X_SCORE + 150, Y_SCORE + 23},  // "SCORE: 99990"
+      {arquivo::telaTransicao, X_CONTAGEM - 25, Y_CONTAGEM, X_CONTAGEM + 25,
+       Y_CONTAGEM + 23},  // "3" .. "GO", centred
+      {arquivo::telaGameOver, X_SCORE_FINAL - 60, Y_SCORE_FINAL, X_SCORE_FINAL + 60,
+       Y_SCORE_FINAL + 23},  // the final score, centred
   };
   for (const AreaDeTexto& a : areas) {
     SCOPED_TRACE(a.fundo);
@@ -215,7 +220,7 @@ TEST_F(Tela, BarraDeTempoPreencheAJanelaESaiNoFim) {
   ASSERT_TRUE(barra && tempo);
   auto visivel = [&](int tempoFase) {
     monta(arquivo::telaJogo, nullptr, 0, 0);
-    draw_sprite(quadro, tempo, 10 * tempoFase, 0);
+    draw_sprite(quadro, tempo, PASSO_BARRA * tempoFase, 0);
     draw_sprite(quadro, barra, 0, 0);
     int n = 0;
     for (int x = 0; x < 800; x++) n += teste::pixel(barra, x, 20) == MASCARA &&

@@ -22,6 +22,8 @@ WALLS = ("cor1", "cor2", "cor3")
 BACKGROUNDS = {"instructions": "telaInstrucoes", "identity": "telaIdentidade",
                "countdown": "telaTransicao", "play": "telaJogo", "gameover": "telaGameOver"}
 
+# Where the game draws, written out again on purpose rather than read from src/Layout.h: the
+# window tests check the game against this independent copy, so a slip there shows here.
 PERSON_X, PERSON_Y, PERSON_STEP = 350, 300, 40
 WALL_LEFT, WALL_RIGHT = (-50, 408), (482, 408)
 SIGN_LEFT, SIGN_RIGHT = (285, 393), (443, 393)

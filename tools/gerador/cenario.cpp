@@ -327,9 +327,16 @@ void desenhaBotao(cairo_t* cr, double x, double y, double w, double h, const std
   }
 }
 
-void botaoInicio(cairo_t* cr) { desenhaBotao(cr, 651, 45, 93, 97, "INÍCIO", 1); }
-void botaoIdentidades(cairo_t* cr) { desenhaBotao(cr, 651, 495, 93, 97, "IDENTIDADES", 2); }
-void botaoComecar(cairo_t* cr) { desenhaBotao(cr, 266, 471, 274, 68, "COMEÇAR!", 0); }
+// The face reaches past the picture's top-left corner, so the sprite shows its lip and the
+// background the rest.
+void botaoInicio(cairo_t* cr) { desenhaBotao(cr, X_BOTAO - 9, Y_BOTAO - 5, 93, 97, "INÍCIO", 1); }
+void botaoIdentidades(cairo_t* cr) {
+  desenhaBotao(cr, X_BOTAO2 - 9, Y_BOTAO2 - 5, 93, 97, "IDENTIDADES", 2);
+}
+void botaoComecar(cairo_t* cr) {
+  desenhaBotao(cr, INICIAR.x1 - 5, INICIAR.y1 - 5, INICIAR.x2 - INICIAR.x1 + 11,
+               INICIAR.y2 - INICIAR.y1 + 15, "COMEÇAR!", 0);
+}
 
 void desenhaTecla(cairo_t* cr, const std::string& letra, double x, double y, double lado) {
   retanguloRedondo(cr, x, y, lado, lado, lado * 0.18);
@@ -445,25 +452,25 @@ std::vector<Imagem> desenhaSprites() {
   const char* placasH[3] = {arquivo::placaH1, arquivo::placaH2, arquivo::placaH3};
   const char* placasM[3] = {arquivo::placaM1, arquivo::placaM2, arquivo::placaM3};
   for (int i = 0; i < 5; i++)
-    v.push_back(sprite(pessoas[i], 100, 120, 0, 0,
+    v.push_back(sprite(pessoas[i], LARGURA_PESSOA, ALTURA_PESSOA, 0, 0,
                        [](cairo_t* cr, int id) { desenhaPessoa(cr, Identidade(id), 0, 0); }, i));
   for (int i = 1; i <= 3; i++)
-    v.push_back(sprite(paredes[i - 1], 368, 192, 0, 0,
+    v.push_back(sprite(paredes[i - 1], LARGURA_PAREDE, ALTURA_PAREDE, 0, 0,
                        [](cairo_t* cr, int n) { desenhaParede(cr, n, 0, 0); }, i));
   for (int i = 1; i <= 3; i++)
-    v.push_back(sprite(placasH[i - 1], 72, 84, 0, 0,
+    v.push_back(sprite(placasH[i - 1], LARGURA_PLACA, ALTURA_PLACA, 0, 0,
                        [](cairo_t* cr, int n) { desenhaPlaca(cr, true, n, 0, 0); }, i));
   for (int i = 1; i <= 3; i++)
-    v.push_back(sprite(placasM[i - 1], 72, 84, 0, 0,
+    v.push_back(sprite(placasM[i - 1], LARGURA_PLACA, ALTURA_PLACA, 0, 0,
                        [](cairo_t* cr, int n) { desenhaPlaca(cr, false, n, 0, 0); }, i));
-  v.push_back(sprite(arquivo::botao, 84, 92, -660, -50, [](cairo_t* cr, int) { botaoInicio(cr); }, 0));
+  v.push_back(sprite(arquivo::botao, LARGURA_BOTAO, ALTURA_BOTAO, -X_BOTAO, -Y_BOTAO, [](cairo_t* cr, int) { botaoInicio(cr); }, 0));
   v.push_back(
-      sprite(arquivo::botao2, 84, 92, -660, -500, [](cairo_t* cr, int) { botaoIdentidades(cr); }, 0));
-  v.push_back(sprite(arquivo::erro, 56, 56, 0, 0, [](cairo_t* cr, int) { caixaErro(cr, true); }, 0));
+      sprite(arquivo::botao2, LARGURA_BOTAO, ALTURA_BOTAO, -X_BOTAO2, -Y_BOTAO2, [](cairo_t* cr, int) { botaoIdentidades(cr); }, 0));
+  v.push_back(sprite(arquivo::erro, LADO_ERRO, LADO_ERRO, 0, 0, [](cairo_t* cr, int) { caixaErro(cr, true); }, 0));
   v.push_back(
-      sprite(arquivo::quadrado, 56, 56, 0, 0, [](cairo_t* cr, int) { caixaErro(cr, false); }, 0));
-  v.push_back(sprite(arquivo::barra, 800, 40, 0, 0, [](cairo_t* cr, int) { moldura(cr); }, 0));
-  v.push_back(sprite(arquivo::barraTempo, 800, 40, 0, 0, [](cairo_t* cr, int) { barraTempo(cr); }, 0));
+      sprite(arquivo::quadrado, LADO_ERRO, LADO_ERRO, 0, 0, [](cairo_t* cr, int) { caixaErro(cr, false); }, 0));
+  v.push_back(sprite(arquivo::barra, LARGURA_TELA, ALTURA_BARRA, 0, 0, [](cairo_t* cr, int) { moldura(cr); }, 0));
+  v.push_back(sprite(arquivo::barraTempo, LARGURA_TELA, ALTURA_BARRA, 0, 0, [](cairo_t* cr, int) { barraTempo(cr); }, 0));
   return v;
 }
 

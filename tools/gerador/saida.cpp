@@ -153,36 +153,36 @@ bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& f
   auto im = [&](const char* nome) -> const Imagem& { return acha(imagens, nome); };
 
   // The play screen as the game draws it mid-phase.
-  Quadro jogo(800, 600);
+  Quadro jogo(LARGURA_TELA, ALTURA_TELA);
   jogo.desenha(im(arquivo::telaJogo), 0, 0);
   const char* fila[8] = {arquivo::homem,      arquivo::mulherTrans, arquivo::genderqueer,
                          arquivo::mulher,     arquivo::homemTrans,  arquivo::mulher,
                          arquivo::homem,      arquivo::mulher};
-  for (int i = 7; i >= 0; i--) jogo.desenha(im(fila[i]), 350, 300 - 40 * i);
-  jogo.desenha(im(arquivo::cor1), -50, 408);
-  jogo.desenha(im(arquivo::placaM3), 285, 393);
-  jogo.desenha(im(arquivo::cor3), 482, 408, true);
-  jogo.desenha(im(arquivo::placaH2), 443, 393);
-  jogo.desenha(im(arquivo::barraTempo), 10 * 30, 0);
+  for (int i = 7; i >= 0; i--) jogo.desenha(im(fila[i]), X_FILA, ALTURA_TELA / 2 - PASSO_FILA * i);
+  jogo.desenha(im(arquivo::cor1), X_PAREDE_ESQ, Y_PAREDE);
+  jogo.desenha(im(arquivo::placaM3), X_PLACA_ESQ, Y_PLACA);
+  jogo.desenha(im(arquivo::cor3), X_PAREDE_DIR, Y_PAREDE, true);
+  jogo.desenha(im(arquivo::placaH2), X_PLACA_DIR, Y_PLACA);
+  jogo.desenha(im(arquivo::barraTempo), PASSO_BARRA * 30, 0);
   jogo.desenha(im(arquivo::barra), 0, 0);
-  jogo.desenha(im(arquivo::quadrado), 640, 80);
-  jogo.desenha(im(arquivo::quadrado), 570, 80);
-  jogo.desenha(im(arquivo::erro), 570, 80);
-  jogo.escreve(fonte, "SCORE: 120", 20, 80, false);
+  jogo.desenha(im(arquivo::quadrado), X_ERRO2, Y_ERRO);
+  jogo.desenha(im(arquivo::quadrado), X_ERRO1, Y_ERRO);
+  jogo.desenha(im(arquivo::erro), X_ERRO1, Y_ERRO);
+  jogo.escreve(fonte, "SCORE: 120", X_SCORE, Y_SCORE, false);
 
-  Quadro instrucoes(800, 600);
+  Quadro instrucoes(LARGURA_TELA, ALTURA_TELA);
   instrucoes.desenha(im(arquivo::telaInstrucoes), 0, 0);
-  instrucoes.desenha(im(arquivo::botao2), 660, 500);
-  Quadro identidade(800, 600);
+  instrucoes.desenha(im(arquivo::botao2), X_BOTAO2, Y_BOTAO2);
+  Quadro identidade(LARGURA_TELA, ALTURA_TELA);
   identidade.desenha(im(arquivo::telaIdentidade), 0, 0);
-  identidade.desenha(im(arquivo::botao), 660, 50);
-  Quadro fim(800, 600);
+  identidade.desenha(im(arquivo::botao), X_BOTAO, Y_BOTAO);
+  Quadro fim(LARGURA_TELA, ALTURA_TELA);
   fim.desenha(im(arquivo::telaGameOver), 0, 0);
-  fim.desenha(im(arquivo::botao), 660, 50);
-  fim.escreve(fonte, "120", 550, 408, true);
-  Quadro contagem(800, 600);
+  fim.desenha(im(arquivo::botao), X_BOTAO, Y_BOTAO);
+  fim.escreve(fonte, "120", X_SCORE_FINAL, Y_SCORE_FINAL, true);
+  Quadro contagem(LARGURA_TELA, ALTURA_TELA);
   contagem.desenha(im(arquivo::telaTransicao), 0, 0);
-  contagem.escreve(fonte, "GO", 480, 340, true);
+  contagem.escreve(fonte, "GO", LARGURA_TELA / 2 + DX_CONTAGEM, Y_CONTAGEM, true);
 
   // Font: every glyph, then a line of text.
   Quadro amostra(760, 2 * fonte.altura + 12);

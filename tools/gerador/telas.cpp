@@ -144,17 +144,17 @@ Imagem telaJogo() {
       if ((fila + col) % 2 == 0) cairo_rectangle(cr, col * 40 - 20, fila * 40 + 4, 40, 40);
   cairo_fill(cr);
   // Runner under the queue.
-  cairo_rectangle(cr, 334, 30, 132, 600);
+  cairo_rectangle(cr, X_FILA - 16, 30, LARGURA_PESSOA + 32, 600);
   pintaContorno(cr, {132, 118, 178}, 2.5);
   cor(cr, {236, 208, 120});
   cairo_set_line_width(cr, 2);
   const double traco[] = {8, 6};
   cairo_set_dash(cr, traco, 2, 0);
-  cairo_rectangle(cr, 342, 20, 116, 620);
+  cairo_rectangle(cr, X_FILA - 8, 20, LARGURA_PESSOA + 16, 620);
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
   // Rope barrier along the queue.
-  for (double x : {318.0, 482.0}) {
+  for (double x : {X_FILA - 32, X_FILA + LARGURA_PESSOA + 32}) {
     for (double y = 120; y < 420; y += 100) corda(cr, x, y, y + 100);
     for (double y = 120; y <= 420; y += 100) poste(cr, x, y);
   }
@@ -163,12 +163,12 @@ Imagem telaJogo() {
   cor(cr, {62, 50, 88});
   cairo_fill(cr);
   texto(cr, Fonte::Titulo, 11, "TEMPO ESGOTADO", 786 - 8, 25, DIR, {120, 104, 150});
-  // Score panel: the game writes "SCORE: n" at (20, 80).
-  cartao(cr, 8, 66, 212, 48);
-  estrela(cr, 196, 90, 13);
-  // Error panel behind the two boxes at (570, 80) and (640, 80).
-  cartao(cr, 556, 46, 154, 100);
-  texto(cr, Fonte::Titulo, 13, "ERROS", 633, 70, CENTRO);
+  // Score panel under the game's "SCORE: n".
+  cartao(cr, X_SCORE - 12, Y_SCORE - 14, 212, 48);
+  estrela(cr, X_SCORE + 176, Y_SCORE + 10, 13);
+  // Error panel behind the two boxes.
+  cartao(cr, X_ERRO1 - 14, Y_ERRO - 34, X_ERRO2 + LADO_ERRO - X_ERRO1 + 28, 100);
+  texto(cr, Fonte::Titulo, 13, "ERROS", (X_ERRO1 + X_ERRO2 + LADO_ERRO) / 2, Y_ERRO - 10, CENTRO);
   // Keys under the queue, pointing at the doors.
   desenhaTecla(cr, "A", 344, 470, 50);
   desenhaTecla(cr, "D", 406, 470, 50);
@@ -239,9 +239,9 @@ Imagem telaInstrucoes() {
 
   botaoComecar(cr);
   botaoIdentidades(cr);
-  texto(cr, Fonte::Negrito, 14, "Conheça as", 642, 532, DIR);
-  texto(cr, Fonte::Negrito, 14, "identidades", 642, 550, DIR);
-  seta(cr, 560, 568, 642, paleta::SOL);
+  texto(cr, Fonte::Negrito, 14, "Conheça as", X_BOTAO2 - 18, Y_BOTAO2 + 32, DIR);
+  texto(cr, Fonte::Negrito, 14, "identidades", X_BOTAO2 - 18, Y_BOTAO2 + 50, DIR);
+  seta(cr, 560, Y_BOTAO2 + 68, X_BOTAO2 - 18, paleta::SOL);
   texto(cr, Fonte::Texto, 14, "Esc: sair", 24, 584);
   return fecha(arquivo::telaInstrucoes, s, cr);
 }
@@ -265,7 +265,7 @@ Imagem telaIdentidade() {
             "pessoas da fila e a porta de cada uma.",
             24, 104, 600, 21);
   botaoInicio(cr);
-  texto(cr, Fonte::Negrito, 13, "voltar", 697, 160, CENTRO);
+  texto(cr, Fonte::Negrito, 13, "voltar", X_BOTAO + 37, Y_BOTAO + 110, CENTRO);
 
   const Explicacao itens[5] = {
       {MULHER, "Mulher",
@@ -324,14 +324,15 @@ Imagem telaGameOver() {
   faixa(cr, 40, 40, 560, 76, "FIM DE JOGO", 44, paleta::CORAL);
   texto(cr, Fonte::Negrito, 22, "A fila não para! Que tal mais uma rodada?", 320, 160, CENTRO);
   botaoInicio(cr);
-  texto(cr, Fonte::Negrito, 13, "jogar de novo", 697, 160, CENTRO);
-  // The final score is written at (550, 408), centred.
-  cartao(cr, 450, 330, 200, 130);
-  texto(cr, Fonte::Titulo, 16, "PONTUAÇÃO", 550, 366, CENTRO);
-  retanguloRedondo(cr, 470, 396, 160, 44, 10);
+  texto(cr, Fonte::Negrito, 13, "jogar de novo", X_BOTAO + 37, Y_BOTAO + 110, CENTRO);
+  // A card around the final score the game writes.
+  const int xp = X_SCORE_FINAL, yp = Y_SCORE_FINAL;
+  cartao(cr, xp - 100, yp - 78, 200, 130);
+  texto(cr, Fonte::Titulo, 16, "PONTUAÇÃO", xp, yp - 42, CENTRO);
+  retanguloRedondo(cr, xp - 80, yp - 12, 160, 44, 10);
   pintaContorno(cr, paleta::BRANCO, 2);
-  estrela(cr, 450, 332, 20);
-  estrela(cr, 650, 332, 14);
+  estrela(cr, xp - 100, yp - 76, 20);
+  estrela(cr, xp + 100, yp - 76, 14);
   // Everyone from the queue waves goodbye.
   const Identidade gente[5] = {MULHER, HOMEM_TRANS, GENDERQUEER, MULHER_TRANS, HOMEM};
   cartao(cr, 30, 210, 390, 350, {200, 236, 226});
@@ -358,14 +359,15 @@ Imagem telaTransicao() {
   cairo_t* cr = cairo_create(s);
   fundoListrado(cr, {124, 204, 196});
   faixa(cr, 300, 60, 360, 70, "PREPARE-SE!", 36, paleta::TURQUESA);
-  // Speech bubble holding the countdown the game writes at (480, 340).
-  cairo_move_to(cr, 446, 370);
+  // Speech bubble holding the countdown the game writes.
+  const int xc = LARGURA_TELA / 2 + DX_CONTAGEM, yc = Y_CONTAGEM;
+  cairo_move_to(cr, xc - 34, yc + 30);
   cairo_line_to(cr, 300, 420);
-  cairo_line_to(cr, 456, 384);
+  cairo_line_to(cr, xc - 24, yc + 44);
   pintaContorno(cr, paleta::PAPEL, 3);
-  cairo_arc(cr, 480, 352, 48, 0, 2 * M_PI);
+  cairo_arc(cr, xc, yc + 12, 48, 0, 2 * M_PI);
   pintaContorno(cr, paleta::PAPEL, 3);
-  cairo_arc(cr, 480, 352, 39, 0, 2 * M_PI);
+  cairo_arc(cr, xc, yc + 12, 39, 0, 2 * M_PI);
   cor(cr, paleta::AREIA);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
