@@ -149,11 +149,8 @@ void moveMemoria(const Memoria& m) {
 }
 
 BITMAP* pessoa(int codigo) {
-  if (codigo <= 9) return r.mulher;
-  if (codigo <= 19) return r.homem;
-  if (codigo <= 21) return r.mulherTrans;
-  if (codigo <= 23) return r.homemTrans;
-  return r.genderqueer;
+  BITMAP* const figuras[] = {r.mulher, r.homem, r.mulherTrans, r.homemTrans, r.genderqueer};
+  return figuras[static_cast<int>(categoria(codigo))];
 }
 
 BITMAP* variante(int v, BITMAP* a, BITMAP* b, BITMAP* c) { return v == 1 ? a : v == 2 ? b : c; }

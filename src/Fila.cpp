@@ -8,6 +8,15 @@ namespace {
 const int VAZIA = 5;
 }  // namespace
 
+Categoria categoria(int pessoa) {
+  if (pessoa >= 0 && pessoa <= 9) return Categoria::MULHER;
+  if (pessoa >= 10 && pessoa <= 19) return Categoria::HOMEM;
+  if (pessoa == 20 || pessoa == 21) return Categoria::MULHER_TRANS;
+  if (pessoa == 22 || pessoa == 23) return Categoria::HOMEM_TRANS;
+  if (pessoa == 24) return Categoria::GENDERQUEER;
+  return Categoria::NENHUMA;
+}
+
 Fila::Fila() {
   set_tamanho(CAPACIDADE);
   set_tamanhoAtual(0);
@@ -41,15 +50,12 @@ int Fila::get_primeiroDaFila() const { return vetor[0]; }
 
 void Fila::desenha_pessoa(BITMAP* buffer, BITMAP* mulher, BITMAP* homem, BITMAP* mulherTrans,
                           BITMAP* homemTrans, BITMAP* genderqueer) {
+  BITMAP* const figuras[] = {mulher, homem, mulherTrans, homemTrans, genderqueer};  // by Categoria
   // Back to front, so that each person covers the one behind.
   for (int i = tamanhoAtual - 1; i >= 0; i--) {
-    int y = SCREEN_H / 2 - PASSO_FILA * i;
-    int p = vetor[i];
-    if (p >= 0 && p <= 9) draw_sprite(buffer, mulher, X_FILA, y);
-    if (p >= 10 && p <= 19) draw_sprite(buffer, homem, X_FILA, y);
-    if (p == 20 || p == 21) draw_sprite(buffer, mulherTrans, X_FILA, y);
-    if (p == 22 || p == 23) draw_sprite(buffer, homemTrans, X_FILA, y);
-    if (p == 24) draw_sprite(buffer, genderqueer, X_FILA, y);
+    Categoria c = categoria(vetor[i]);
+    if (c != Categoria::NENHUMA)
+      draw_sprite(buffer, figuras[static_cast<int>(c)], X_FILA, SCREEN_H / 2 - PASSO_FILA * i);
   }
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 #include <allegro.h>
 
+// What a person code (0..24) stands for: 0-9 a woman, 10-19 a man, 20-21 a trans woman, 22-23 a
+// trans man, 24 a genderqueer person; NENHUMA for any other code. The queue's drawing and the
+// routing rules both ask this, so the ranges live here alone.
+enum class Categoria { MULHER, HOMEM, MULHER_TRANS, HOMEM_TRANS, GENDERQUEER, NENHUMA };
+Categoria categoria(int pessoa);
+
 // The queue of people before the doors: person codes 0..24 in a fixed array, front at index 0.
 class Fila {
  public:

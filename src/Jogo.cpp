@@ -32,13 +32,16 @@ void mostra(Jogo& j) { draw_sprite(screen, j.buffer, 0, 0); }
 void portaPressionada(Jogo& j, int tipoPorta) {
   j.verifica = false;
   struct Regra {
-    int de, ate;
+    Categoria categoria;
     int tipoExigido;  // -1: either door
   };
-  const Regra regras[] = {{0, 9, 0}, {10, 19, 1}, {20, 21, 0}, {22, 23, 1}, {24, 24, -1}};
+  const Regra regras[] = {{Categoria::MULHER, 0},
+                          {Categoria::HOMEM, 1},
+                          {Categoria::MULHER_TRANS, 0},
+                          {Categoria::HOMEM_TRANS, 1},
+                          {Categoria::GENDERQUEER, -1}};
   for (const Regra& regra : regras) {
-    int p = j.f1.get_primeiroDaFila();
-    if (p < regra.de || p > regra.ate) continue;
+    if (categoria(j.f1.get_primeiroDaFila()) != regra.categoria) continue;
     if (regra.tipoExigido != -1 && tipoPorta != regra.tipoExigido) continue;
     if (!j.t1.situacao()) continue;
     j.score += PONTOS;

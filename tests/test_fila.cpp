@@ -75,6 +75,19 @@ TEST(Fila, ImprimirEscreveUmCodigoPorLinhaDaFrenteParaTras) {
   }
 }
 
+// The ranges both the drawing and the routing rules read, at every boundary.
+TEST(Categoria, CadaFaixaDeCodigoESeusLimites) {
+  using C = Categoria;
+  const struct {
+    int codigo;
+    Categoria esperada;
+  } casos[] = {{-1, C::NENHUMA},     {0, C::MULHER},       {9, C::MULHER},      {10, C::HOMEM},
+               {19, C::HOMEM},       {20, C::MULHER_TRANS}, {21, C::MULHER_TRANS},
+               {22, C::HOMEM_TRANS}, {23, C::HOMEM_TRANS}, {24, C::GENDERQUEER}, {25, C::NENHUMA}};
+  for (const auto& c : casos)
+    EXPECT_EQ(static_cast<int>(categoria(c.codigo)), static_cast<int>(c.esperada)) << c.codigo;
+}
+
 // Drawing with the real library: each picture is a 30x60 block of its own colour,
 // with a mask-coloured column at x 0..4 that must stay transparent.
 class FilaDesenho : public ::testing::Test {
