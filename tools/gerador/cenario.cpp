@@ -7,11 +7,6 @@ using paleta::Cor;
 
 namespace {
 
-void linha(cairo_t* cr, double x0, double y0, double x1, double y1) {
-  cairo_move_to(cr, x0, y0);
-  cairo_line_to(cr, x1, y1);
-}
-
 // Signs get a white rim under the ink so they stand out on every wall colour.
 void contornoPlaca(cairo_t* cr, Cor c) {
   cor(cr, paleta::BRANCO);

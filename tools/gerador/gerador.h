@@ -33,6 +33,8 @@ double paragrafo(cairo_t* cr, const std::string& texto, double x, double y, doub
                  double entrelinha);
 void cor(cairo_t* cr, paleta::Cor c, double alfa = 1.0);
 paleta::Cor mistura(paleta::Cor a, paleta::Cor b, double t);
+// Adds a segment to the path; the caller strokes.
+void linha(cairo_t* cr, double x0, double y0, double x1, double y1);
 void retanguloRedondo(cairo_t* cr, double x, double y, double w, double h, double r);
 // Fills the current path with `c`, then outlines it in ink.
 void pintaContorno(cairo_t* cr, paleta::Cor c, double linha);

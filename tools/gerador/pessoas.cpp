@@ -34,11 +34,6 @@ void elipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
   cairo_restore(cr);
 }
 
-void linha(cairo_t* cr, double x0, double y0, double x1, double y1) {
-  cairo_move_to(cr, x0, y0);
-  cairo_line_to(cr, x1, y1);
-}
-
 // Arms hang beside the torso; the sleeve colour covers the upper part.
 void bracos(cairo_t* cr, const Visual& v, Cor manga, double ombro, double mao) {
   for (int lado = -1; lado <= 1; lado += 2) {
