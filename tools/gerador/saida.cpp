@@ -2,6 +2,7 @@
 // as PNG through Cairo.
 #include <allegro.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -78,10 +79,10 @@ struct Quadro {
   }
 };
 
-const Imagem& acha(const std::vector<Imagem>& v, const std::string& nome) {
+const Imagem* acha(const std::vector<Imagem>& v, const std::string& nome) {
   for (const Imagem& im : v)
-    if (im.nome == nome) return im;
-  return v.front();
+    if (im.nome == nome) return &im;
+  return nullptr;
 }
 
 // Mask pixels show as a light checkerboard.
@@ -150,7 +151,14 @@ struct Folha {
 
 bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& fonte,
                         const std::string& caminho) {
-  auto im = [&](const char* nome) -> const Imagem& { return acha(imagens, nome); };
+  // A picture that was not drawn fails the sheet instead of standing in for another.
+  const Imagem nenhuma;
+  std::string faltam;
+  auto im = [&](const char* nome) -> const Imagem& {
+    if (const Imagem* i = acha(imagens, nome)) return *i;
+    faltam += std::string(faltam.empty() ? "" : ", ") + nome;
+    return nenhuma;
+  };
 
   // The play screen as the game draws it mid-phase.
   Quadro jogo(LARGURA_TELA, ALTURA_TELA);
@@ -183,6 +191,12 @@ bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& f
   Quadro contagem(LARGURA_TELA, ALTURA_TELA);
   contagem.desenha(im(arquivo::telaTransicao), 0, 0);
   contagem.escreve(fonte, "GO", LARGURA_TELA / 2 + DX_CONTAGEM, Y_CONTAGEM, true);
+
+  if (!faltam.empty()) {
+    std::fprintf(stderr, "gerador: the contact sheet shows pictures that were not drawn: %s\n",
+                 faltam.c_str());
+    return false;
+  }
 
   // Font: every glyph, then a line of text.
   Quadro amostra(760, 2 * fonte.altura + 12);
