@@ -32,7 +32,7 @@ int main() {
   }
   install_timer();
   install_keyboard();
-  // No sound device: the game plays silently.
+  // When there is no sound device the game plays silently.
   bool comSom = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) == 0;
 
   set_color_depth(32);
