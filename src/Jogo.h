@@ -18,7 +18,10 @@ void fechar();
 void timer_Pause();
 void timer_Fase();
 
-// Screen states held in Jogo::jogando.
+// Values of Jogo::jogando: which block of the pass runs. PREPARA_FASE draws nothing (it sets
+// the phase up and hands over to JOGANDO in the same pass). A lost game keeps jogando at
+// JOGANDO and sets `perdeu`: the play block then stands aside and the game-over screen shows
+// until the restart button clears `perdeu` and returns to INSTRUCOES.
 enum {
   INSTRUCOES = -1,
   CONTAGEM = 0,
