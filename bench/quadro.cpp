@@ -141,8 +141,7 @@ Memoria memoriaDe(const std::vector<Chamada>& chamadas) {
 
 void moveMemoria(const Memoria& m) {
   for (const Memoria::Bloco& b : m.blocos) {
-    if (b.origem)
-      copia(b.destino, b.origem, b.x, b.y, b.espelhado);
+    if (b.origem) copia(b.destino, b.origem, b.x, b.y, b.espelhado);
     else
       for (int y = 0; y < b.destino->h; y++) std::memset(b.destino->line[y], 0, 4 * b.destino->w);
   }
@@ -178,13 +177,16 @@ void montaJogo(Cena& c) {
   auto& l = c.chamadas;
   l.push_back({Chamada::SPRITE, r.telaJogo, 0, 0, nullptr, 0});
   for (int i = int(codigos.size()) - 1; i >= 0; i--)
-    l.push_back({Chamada::SPRITE, pessoa(codigos[i]), X_FILA, ALTURA_TELA / 2 - PASSO_FILA * i, nullptr, 0});
+    l.push_back({Chamada::SPRITE, pessoa(codigos[i]), X_FILA, ALTURA_TELA / 2 - PASSO_FILA * i,
+                 nullptr, 0});
   l.push_back({Chamada::SPRITE, variante(b.get_corEsq(), r.cor1, r.cor2, r.cor3), X_PAREDE_ESQ,
                Y_PAREDE, nullptr, 0});
-  l.push_back({Chamada::SPRITE, placa(b.get_banheiroEsq(), b.get_placaEsq()), X_PLACA_ESQ, Y_PLACA, nullptr, 0});
+  l.push_back({Chamada::SPRITE, placa(b.get_banheiroEsq(), b.get_placaEsq()), X_PLACA_ESQ, Y_PLACA,
+               nullptr, 0});
   l.push_back({Chamada::SPRITE_ESPELHADO, variante(b.get_corDir(), r.cor1, r.cor2, r.cor3),
                X_PAREDE_DIR, Y_PAREDE, nullptr, 0});
-  l.push_back({Chamada::SPRITE, placa(b.get_banheiroDir(), b.get_placaDir()), X_PLACA_DIR, Y_PLACA, nullptr, 0});
+  l.push_back({Chamada::SPRITE, placa(b.get_banheiroDir(), b.get_placaDir()), X_PLACA_DIR, Y_PLACA,
+               nullptr, 0});
   l.push_back({Chamada::SPRITE, r.barraTempo, 0, 0, nullptr, 0});
   l.push_back({Chamada::SPRITE, r.barra, 0, 0, nullptr, 0});
   l.push_back({Chamada::SPRITE, r.quadrado, X_ERRO2, Y_ERRO, nullptr, 0});
@@ -199,9 +201,10 @@ void montaContagem(Cena& c) {
   c.jogo = Jogo(buffer);
   c.jogo.jogando = CONTAGEM;
   tempoPause = 0;
-  c.chamadas = {{Chamada::SPRITE, r.telaTransicao, 0, 0, nullptr, 0},
-                {Chamada::TEXTO_CENTRO, nullptr, LARGURA_TELA / 2 + DX_CONTAGEM, Y_CONTAGEM, "3", 0},
-                {Chamada::TELA, nullptr, 0, 0, nullptr, 0}};
+  c.chamadas = {
+      {Chamada::SPRITE, r.telaTransicao, 0, 0, nullptr, 0},
+      {Chamada::TEXTO_CENTRO, nullptr, LARGURA_TELA / 2 + DX_CONTAGEM, Y_CONTAGEM, "3", 0},
+      {Chamada::TELA, nullptr, 0, 0, nullptr, 0}};
 }
 
 // Lost in phase 10, the mouse away from the restart button.
@@ -210,10 +213,11 @@ void montaGameOver(Cena& c) {
   c.jogo.jogando = JOGANDO;
   c.jogo.perdeu = true;
   c.jogo.score = SCORE_FASE_10;
-  c.chamadas = {{Chamada::SPRITE, r.telaGameOver, 0, 0, nullptr, 0},
-                {Chamada::NUMERO_CENTRO, nullptr, X_SCORE_FINAL, Y_SCORE_FINAL, nullptr, SCORE_FASE_10},
-                {Chamada::SPRITE, r.botao, X_BOTAO, Y_BOTAO, nullptr, 0},
-                {Chamada::TELA, nullptr, 0, 0, nullptr, 0}};
+  c.chamadas = {
+      {Chamada::SPRITE, r.telaGameOver, 0, 0, nullptr, 0},
+      {Chamada::NUMERO_CENTRO, nullptr, X_SCORE_FINAL, Y_SCORE_FINAL, nullptr, SCORE_FASE_10},
+      {Chamada::SPRITE, r.botao, X_BOTAO, Y_BOTAO, nullptr, 0},
+      {Chamada::TELA, nullptr, 0, 0, nullptr, 0}};
 }
 
 Cena cenaJogo, cenaContagem, cenaGameOver;

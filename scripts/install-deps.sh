@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libcairo2-dev fonts-liberation fonts-comfortaa fonts-lato timgm6mb-soundfont
   xvfb xdotool x11-apps x11-utils imagemagick sox
-  valgrind desktop-file-utils dpkg-dev file python3
+  valgrind desktop-file-utils dpkg-dev file python3 clang-format
 )
 
 missing=()

@@ -69,8 +69,8 @@ void blocoContagem(Jogo& j, const Recursos& r) {
   // Each test reads the counter afresh, as the timer may tick between them.
   for (int t = 0; t < FIM_CONTAGEM; t++)
     if (tempoPause == t)
-      textout_centre_ex(j.buffer, r.fonte, TEXTOS_CONTAGEM[t], SCREEN_W / 2 + DX_CONTAGEM, Y_CONTAGEM,
-                        preto(), -1);
+      textout_centre_ex(j.buffer, r.fonte, TEXTOS_CONTAGEM[t], SCREEN_W / 2 + DX_CONTAGEM,
+                        Y_CONTAGEM, preto(), -1);
   // "4 or more": a pass slower than a second must not leave the countdown stuck.
   if (tempoPause >= FIM_CONTAGEM) j.jogando = PREPARA_FASE;
   mostra(j);
@@ -90,8 +90,8 @@ void blocoPreparaFase(Jogo& j) {
 void blocoJogo(Jogo& j, const Recursos& r) {
   draw_sprite(j.buffer, r.telaJogo, 0, 0);
   j.f1.desenha_pessoa(j.buffer, r.mulher, r.homem, r.mulherTrans, r.homemTrans, r.genderqueer);
-  j.b1.desenhaBanheiro(j.buffer, r.cor1, r.cor2, r.cor3, r.placaM1, r.placaM2, r.placaM3,
-                       r.placaH1, r.placaH2, r.placaH3);
+  j.b1.desenhaBanheiro(j.buffer, r.cor1, r.cor2, r.cor3, r.placaM1, r.placaM2, r.placaM3, r.placaH1,
+                       r.placaH2, r.placaH3);
   draw_sprite(j.buffer, r.barraTempo, PASSO_BARRA * tempoFase, 0);
   draw_sprite(j.buffer, r.barra, 0, 0);
   draw_sprite(j.buffer, r.quadrado, X_ERRO2, Y_ERRO);

@@ -38,8 +38,8 @@ int main() {
   set_color_depth(32);
   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, LARGURA_TELA, ALTURA_TELA, 0, 0) != 0) {
     char motivo[512];
-    std::snprintf(motivo, sizeof motivo, "cannot open the 800x600 window: %s (is a display available?)",
-                  allegro_error);
+    std::snprintf(motivo, sizeof motivo,
+                  "cannot open the 800x600 window: %s (is a display available?)", allegro_error);
     return desiste(motivo);
   }
   set_window_title("Jogo");

@@ -25,7 +25,7 @@ struct Ponto {
 
 struct Figura {
   const char* arquivo;
-  int w, h;                        // 0: any size
+  int w, h;                         // 0: any size
   std::vector<Ponto> transparente;  // empty for backgrounds, which must be fully opaque
 };
 
@@ -92,11 +92,10 @@ TEST_P(Figuras, CarregaComOTamanhoEAMascaraCertos) {
   destroy_bitmap(bmp);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogo, Figuras, ::testing::ValuesIn(FIGURAS),
-                         [](const auto& info) {
-                           std::string n = info.param.arquivo;
-                           return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Catalogo, Figuras, ::testing::ValuesIn(FIGURAS), [](const auto& info) {
+  std::string n = info.param.arquivo;
+  return n.substr(0, n.find('.'));
+});
 
 // Pictures used together on the screen.
 class Tela : public ::testing::Test {
@@ -135,7 +134,8 @@ class Tela : public ::testing::Test {
 // them), and no other colour of the screens near the buttons: not the outline, not the label.
 bool corDeBotao(teste::Rgb c) {
   return c.r >= paleta::BOTAO_LABIO.r - 16 && c.g >= paleta::BOTAO_LABIO.g - 16 &&
-         c.g <= paleta::BOTAO_BRILHO.g + 16 && c.b <= paleta::BOTAO_BRILHO.b + 16 && c.r - c.b >= 120;
+         c.g <= paleta::BOTAO_BRILHO.g + 16 && c.b <= paleta::BOTAO_BRILHO.b + 16 &&
+         c.r - c.b >= 120;
 }
 
 struct Hotspot {
@@ -223,8 +223,9 @@ TEST_F(Tela, BarraDeTempoPreencheAJanelaESaiNoFim) {
     draw_sprite(quadro, tempo, PASSO_BARRA * tempoFase, 0);
     draw_sprite(quadro, barra, 0, 0);
     int n = 0;
-    for (int x = 0; x < 800; x++) n += teste::pixel(barra, x, 20) == MASCARA &&
-                                       teste::pixel(quadro, x, 20) == teste::pixel(tempo, x, 20);
+    for (int x = 0; x < 800; x++)
+      n += teste::pixel(barra, x, 20) == MASCARA &&
+           teste::pixel(quadro, x, 20) == teste::pixel(tempo, x, 20);
     return n;
   };
   int janela = 0;
@@ -291,7 +292,8 @@ TEST_F(Fonte, GlifosNaAlturaCerta) {
     clear_to_color(folha, makecol(255, 255, 255));
     textout_ex(folha, fonte, s, 10, 10, makecol(0, 0, 0), -1);
     int total = tintaTotal();
-    int faixa = tinta(0, 10 + static_cast<int>(k.de * h), 800, 10 + static_cast<int>(k.ate * h + 0.999));
+    int faixa =
+        tinta(0, 10 + static_cast<int>(k.de * h), 800, 10 + static_cast<int>(k.ate * h + 0.999));
     EXPECT_GT(total, 0) << k.c;
     EXPECT_EQ(faixa, total) << "'" << k.c << "' drawn at the wrong height";
   }

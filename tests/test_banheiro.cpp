@@ -66,7 +66,8 @@ TEST(Banheiro, GeraBanheiroRolaCorDirCorEsqPlacaDirPlacaEsqNessaOrdem) {
     Banheiro b;
     b.geraBanheiro();
     int obtido[4] = {b.get_corDir(), b.get_corEsq(), b.get_placaDir(), b.get_placaEsq()};
-    for (int i = 0; i < 4; i++) ASSERT_EQ(obtido[i], esperado[i]) << "seed " << semente << " roll " << i;
+    for (int i = 0; i < 4; i++)
+      ASSERT_EQ(obtido[i], esperado[i]) << "seed " << semente << " roll " << i;
   }
 }
 

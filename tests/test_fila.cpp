@@ -81,9 +81,10 @@ TEST(Categoria, CadaFaixaDeCodigoESeusLimites) {
   const struct {
     int codigo;
     Categoria esperada;
-  } casos[] = {{-1, C::NENHUMA},     {0, C::MULHER},       {9, C::MULHER},      {10, C::HOMEM},
-               {19, C::HOMEM},       {20, C::MULHER_TRANS}, {21, C::MULHER_TRANS},
-               {22, C::HOMEM_TRANS}, {23, C::HOMEM_TRANS}, {24, C::GENDERQUEER}, {25, C::NENHUMA}};
+  } casos[] = {{-1, C::NENHUMA},      {0, C::MULHER},       {9, C::MULHER},
+               {10, C::HOMEM},        {19, C::HOMEM},       {20, C::MULHER_TRANS},
+               {21, C::MULHER_TRANS}, {22, C::HOMEM_TRANS}, {23, C::HOMEM_TRANS},
+               {24, C::GENDERQUEER},  {25, C::NENHUMA}};
   for (const auto& c : casos)
     EXPECT_EQ(static_cast<int>(categoria(c.codigo)), static_cast<int>(c.esperada)) << c.codigo;
 }
@@ -112,7 +113,9 @@ class FilaDesenho : public ::testing::Test {
     destroy_bitmap(buffer);
     for (BITMAP* b : fotos) destroy_bitmap(b);
   }
-  void desenha(Fila& f) { f.desenha_pessoa(buffer, fotos[0], fotos[1], fotos[2], fotos[3], fotos[4]); }
+  void desenha(Fila& f) {
+    f.desenha_pessoa(buffer, fotos[0], fotos[1], fotos[2], fotos[3], fotos[4]);
+  }
   int contaPixelsDiferentesDoFundo() {
     int n = 0;
     for (int y = 0; y < buffer->h; y++)
@@ -126,8 +129,7 @@ TEST_F(FilaDesenho, CadaFaixaDeCodigoUsaSuaFigura) {
   const struct {
     int codigo;
     int figura;
-  } casos[] = {{0, 0},  {9, 0},  {10, 1}, {19, 1}, {20, 2}, {21, 2},
-               {22, 3}, {23, 3}, {24, 4}};
+  } casos[] = {{0, 0}, {9, 0}, {10, 1}, {19, 1}, {20, 2}, {21, 2}, {22, 3}, {23, 3}, {24, 4}};
   for (const auto& c : casos) {
     clear_to_color(buffer, makecol(fundo.r, fundo.g, fundo.b));
     Fila f = filaCom({c.codigo});

@@ -251,7 +251,7 @@ TEST_F(JogoTeste, PreparaFaseEnfileira5PorFaseAteACapacidade) {
   }
 }
 
-// ---- play: routing, latch, errors ----------------------------------------------------------------
+// ---- play: routing, latch, errors ---------------------------------------------------------------
 
 TEST_F(JogoTeste, RoteamentoPelasCincoRegras) {
   // kind of the door: 1 men's, 0 women's
@@ -259,14 +259,21 @@ TEST_F(JogoTeste, RoteamentoPelasCincoRegras) {
     int pessoa, tecla, homensNaDireita;
     bool despacha;
   } casos[] = {
-      {MULHER, KEY_D, 0, true},        {MULHER, KEY_A, 0, false},       {MULHER, KEY_A, 1, true},
-      {MULHER, KEY_D, 1, false},       {HOMEM, KEY_D, 1, true},         {HOMEM, KEY_A, 1, false},
-      {HOMEM, KEY_A, 0, true},         {HOMEM, KEY_D, 0, false},        {MULHER_TRANS, KEY_D, 0, true},
-      {MULHER_TRANS, KEY_D, 1, false}, {MULHER_TRANS, KEY_A, 1, true},  {HOMEM_TRANS, KEY_D, 1, true},
-      {HOMEM_TRANS, KEY_D, 0, false},  {HOMEM_TRANS, KEY_A, 0, true},   {GENDERQUEER, KEY_D, 0, true},
-      {GENDERQUEER, KEY_D, 1, true},   {GENDERQUEER, KEY_A, 0, true},   {GENDERQUEER, KEY_A, 1, true},
-      {0, KEY_D, 0, true},             {9, KEY_A, 1, true},             {10, KEY_D, 1, true},
-      {19, KEY_A, 0, true},            {21, KEY_D, 1, false},           {22, KEY_A, 1, false},
+      // A grid of cases reads better than one a line.
+      // clang-format off
+      {MULHER, KEY_D, 0, true},         {MULHER, KEY_A, 0, false},
+      {MULHER, KEY_A, 1, true},         {MULHER, KEY_D, 1, false},
+      {HOMEM, KEY_D, 1, true},          {HOMEM, KEY_A, 1, false},
+      {HOMEM, KEY_A, 0, true},          {HOMEM, KEY_D, 0, false},
+      {MULHER_TRANS, KEY_D, 0, true},   {MULHER_TRANS, KEY_D, 1, false},
+      {MULHER_TRANS, KEY_A, 1, true},   {HOMEM_TRANS, KEY_D, 1, true},
+      {HOMEM_TRANS, KEY_D, 0, false},   {HOMEM_TRANS, KEY_A, 0, true},
+      {GENDERQUEER, KEY_D, 0, true},    {GENDERQUEER, KEY_D, 1, true},
+      {GENDERQUEER, KEY_A, 0, true},    {GENDERQUEER, KEY_A, 1, true},
+      {0, KEY_D, 0, true},              {9, KEY_A, 1, true},
+      {10, KEY_D, 1, true},             {19, KEY_A, 0, true},
+      {21, KEY_D, 1, false},            {22, KEY_A, 1, false},
+      // clang-format on
   };
   for (const auto& c : casos) {
     delete j;
@@ -275,7 +282,8 @@ TEST_F(JogoTeste, RoteamentoPelasCincoRegras) {
     aperta(c.tecla);
     passo(*j, r);
     soltaTeclas();
-    std::string caso = "person " + std::to_string(c.pessoa) + (c.tecla == KEY_D ? " right" : " left") +
+    std::string caso = "person " + std::to_string(c.pessoa) +
+                       (c.tecla == KEY_D ? " right" : " left") +
                        (c.homensNaDireita ? ", men's on the right" : ", men's on the left");
     EXPECT_EQ(j->score, c.despacha ? 10 : 0) << caso;
     EXPECT_EQ(j->errou, c.despacha ? 0 : 1) << caso;
@@ -344,7 +352,9 @@ TEST_F(JogoTeste, MarcasDeErroEPerdaNoTerceiro) {
     int erros;
     Cor caixa570, caixa640;
     bool perdeu;
-  } passos[] = {{1, C_ERRO, C_QUADRADO, false}, {2, C_ERRO, C_ERRO, false}, {3, C_QUADRADO, C_QUADRADO, true}};
+  } passos[] = {{1, C_ERRO, C_QUADRADO, false},
+                {2, C_ERRO, C_ERRO, false},
+                {3, C_QUADRADO, C_QUADRADO, true}};
   for (const auto& p : passos) {
     aperta(KEY_A);
     blocoJogo(*j, r);
@@ -375,7 +385,7 @@ TEST_F(JogoTeste, TerceiroErroMostraOGameOverNaMesmaPassada) {
   EXPECT_EQ(naTela(10, 10), rgb(C_GAMEOVER));
 }
 
-// ---- play: time, bar, score, phase advance --------------------------------------------------------
+// ---- play: time, bar, score, phase advance ------------------------------------------------------
 
 TEST_F(JogoTeste, LimiteDeTempoEm81OuMais) {
   const struct {

@@ -13,7 +13,8 @@ struct Saida {
 };
 
 Saida roda(const std::string& ambiente) {
-  std::string cmd = "cd " GAME_DIR " && " + ambiente + " timeout 10 ./fila-banheiro 2>&1 >/dev/null";
+  std::string cmd =
+      "cd " GAME_DIR " && " + ambiente + " timeout 10 ./fila-banheiro 2>&1 >/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   Saida s{-1, ""};
   char linha[1024];
@@ -34,7 +35,8 @@ TEST(Processo, SemTelaDizPorQueESaiComErro) {
   for (const auto& c : casos) {
     Saida s = roda(c.ambiente);
     EXPECT_EQ(s.status, 1) << c.ambiente;
-    EXPECT_NE(s.erro.find("fila-banheiro: cannot start the game library"), std::string::npos) << s.erro;
+    EXPECT_NE(s.erro.find("fila-banheiro: cannot start the game library"), std::string::npos)
+        << s.erro;
     EXPECT_NE(s.erro.find(c.trecho), std::string::npos) << s.erro;
     EXPECT_EQ(s.erro.find('\n'), s.erro.size() - 1) << "one line: " << s.erro;
   }

@@ -26,11 +26,10 @@ TEST_P(TecladoSequencia, RespondeUmaVezPorArmacao) {
   EXPECT_EQ(obtidas, s.respostas);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Latch, TecladoSequencia,
-    ::testing::Values(Sequencia{"nova_responde_sim", "s", "T"},
-                      Sequencia{"segunda_pergunta_nao", "sss", "TFF"},
-                      Sequencia{"rearmada_responde_de_novo", "snsns", "TTT"},
-                      Sequencia{"rearmar_duas_vezes_e_uma_so", "snnss", "TTF"},
-                      Sequencia{"rearmar_antes_de_perguntar", "nss", "TF"}),
-    [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Latch, TecladoSequencia,
+                         ::testing::Values(Sequencia{"nova_responde_sim", "s", "T"},
+                                           Sequencia{"segunda_pergunta_nao", "sss", "TFF"},
+                                           Sequencia{"rearmada_responde_de_novo", "snsns", "TTT"},
+                                           Sequencia{"rearmar_duas_vezes_e_uma_so", "snnss", "TTF"},
+                                           Sequencia{"rearmar_antes_de_perguntar", "nss", "TF"}),
+                         [](const auto& info) { return std::string(info.param.nome); });

@@ -1,6 +1,7 @@
 // Starts the real library without a window, so tests draw real pixels into memory bitmaps.
 #pragma once
 #include <allegro.h>
+
 #include <string>
 
 namespace teste {

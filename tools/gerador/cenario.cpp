@@ -55,11 +55,11 @@ void bustoHomem(cairo_t* cr, double cx, double topo, double s) {
   cairo_fill(cr);
   cairo_move_to(cr, cx - 0.42 * s, topo + s);
   cairo_line_to(cr, cx - 0.42 * s, topo + 0.62 * s);
-  cairo_curve_to(cr, cx - 0.42 * s, topo + 0.48 * s, cx - 0.3 * s, topo + 0.44 * s,
-                 cx - 0.18 * s, topo + 0.44 * s);
+  cairo_curve_to(cr, cx - 0.42 * s, topo + 0.48 * s, cx - 0.3 * s, topo + 0.44 * s, cx - 0.18 * s,
+                 topo + 0.44 * s);
   cairo_line_to(cr, cx + 0.18 * s, topo + 0.44 * s);
-  cairo_curve_to(cr, cx + 0.3 * s, topo + 0.44 * s, cx + 0.42 * s, topo + 0.48 * s,
-                 cx + 0.42 * s, topo + 0.62 * s);
+  cairo_curve_to(cr, cx + 0.3 * s, topo + 0.44 * s, cx + 0.42 * s, topo + 0.48 * s, cx + 0.42 * s,
+                 topo + 0.62 * s);
   cairo_line_to(cr, cx + 0.42 * s, topo + s);
   cairo_close_path(cr);
   cairo_fill(cr);
@@ -72,8 +72,8 @@ void bustoMulher(cairo_t* cr, double cx, double topo, double s, Cor fundo) {
   cairo_move_to(cr, cx - 0.42 * s, topo + s);
   cairo_curve_to(cr, cx - 0.42 * s, topo + 0.66 * s, cx - 0.2 * s, topo + 0.58 * s, cx,
                  topo + 0.58 * s);
-  cairo_curve_to(cr, cx + 0.2 * s, topo + 0.58 * s, cx + 0.42 * s, topo + 0.66 * s,
-                 cx + 0.42 * s, topo + s);
+  cairo_curve_to(cr, cx + 0.2 * s, topo + 0.58 * s, cx + 0.42 * s, topo + 0.66 * s, cx + 0.42 * s,
+                 topo + s);
   cairo_close_path(cr);
   cairo_fill(cr);
   cairo_save(cr);
@@ -447,25 +447,37 @@ std::vector<Imagem> desenhaSprites() {
   const char* placasH[3] = {arquivo::placaH1, arquivo::placaH2, arquivo::placaH3};
   const char* placasM[3] = {arquivo::placaM1, arquivo::placaM2, arquivo::placaM3};
   for (int i = 0; i < 5; i++)
-    v.push_back(sprite(pessoas[i], LARGURA_PESSOA, ALTURA_PESSOA, 0, 0,
-                       [](cairo_t* cr, int id) { desenhaPessoa(cr, Identidade(id), 0, 0); }, i));
+    v.push_back(sprite(
+        pessoas[i], LARGURA_PESSOA, ALTURA_PESSOA, 0, 0,
+        [](cairo_t* cr, int id) { desenhaPessoa(cr, Identidade(id), 0, 0); }, i));
   for (int i = 1; i <= 3; i++)
-    v.push_back(sprite(paredes[i - 1], LARGURA_PAREDE, ALTURA_PAREDE, 0, 0,
-                       [](cairo_t* cr, int n) { desenhaParede(cr, n, 0, 0); }, i));
+    v.push_back(sprite(
+        paredes[i - 1], LARGURA_PAREDE, ALTURA_PAREDE, 0, 0,
+        [](cairo_t* cr, int n) { desenhaParede(cr, n, 0, 0); }, i));
   for (int i = 1; i <= 3; i++)
-    v.push_back(sprite(placasH[i - 1], LARGURA_PLACA, ALTURA_PLACA, 0, 0,
-                       [](cairo_t* cr, int n) { desenhaPlaca(cr, true, n, 0, 0); }, i));
+    v.push_back(sprite(
+        placasH[i - 1], LARGURA_PLACA, ALTURA_PLACA, 0, 0,
+        [](cairo_t* cr, int n) { desenhaPlaca(cr, true, n, 0, 0); }, i));
   for (int i = 1; i <= 3; i++)
-    v.push_back(sprite(placasM[i - 1], LARGURA_PLACA, ALTURA_PLACA, 0, 0,
-                       [](cairo_t* cr, int n) { desenhaPlaca(cr, false, n, 0, 0); }, i));
-  v.push_back(sprite(arquivo::botao, LARGURA_BOTAO, ALTURA_BOTAO, -X_BOTAO, -Y_BOTAO, [](cairo_t* cr, int) { botaoInicio(cr); }, 0));
-  v.push_back(
-      sprite(arquivo::botao2, LARGURA_BOTAO, ALTURA_BOTAO, -X_BOTAO2, -Y_BOTAO2, [](cairo_t* cr, int) { botaoIdentidades(cr); }, 0));
-  v.push_back(sprite(arquivo::erro, LADO_ERRO, LADO_ERRO, 0, 0, [](cairo_t* cr, int) { caixaErro(cr, true); }, 0));
-  v.push_back(
-      sprite(arquivo::quadrado, LADO_ERRO, LADO_ERRO, 0, 0, [](cairo_t* cr, int) { caixaErro(cr, false); }, 0));
-  v.push_back(sprite(arquivo::barra, LARGURA_TELA, ALTURA_BARRA, 0, 0, [](cairo_t* cr, int) { moldura(cr); }, 0));
-  v.push_back(sprite(arquivo::barraTempo, LARGURA_TELA, ALTURA_BARRA, 0, 0, [](cairo_t* cr, int) { barraTempo(cr); }, 0));
+    v.push_back(sprite(
+        placasM[i - 1], LARGURA_PLACA, ALTURA_PLACA, 0, 0,
+        [](cairo_t* cr, int n) { desenhaPlaca(cr, false, n, 0, 0); }, i));
+  v.push_back(sprite(
+      arquivo::botao, LARGURA_BOTAO, ALTURA_BOTAO, -X_BOTAO, -Y_BOTAO,
+      [](cairo_t* cr, int) { botaoInicio(cr); }, 0));
+  v.push_back(sprite(
+      arquivo::botao2, LARGURA_BOTAO, ALTURA_BOTAO, -X_BOTAO2, -Y_BOTAO2,
+      [](cairo_t* cr, int) { botaoIdentidades(cr); }, 0));
+  v.push_back(sprite(
+      arquivo::erro, LADO_ERRO, LADO_ERRO, 0, 0, [](cairo_t* cr, int) { caixaErro(cr, true); }, 0));
+  v.push_back(sprite(
+      arquivo::quadrado, LADO_ERRO, LADO_ERRO, 0, 0, [](cairo_t* cr, int) { caixaErro(cr, false); },
+      0));
+  v.push_back(sprite(
+      arquivo::barra, LARGURA_TELA, ALTURA_BARRA, 0, 0, [](cairo_t* cr, int) { moldura(cr); }, 0));
+  v.push_back(sprite(
+      arquivo::barraTempo, LARGURA_TELA, ALTURA_BARRA, 0, 0,
+      [](cairo_t* cr, int) { barraTempo(cr); }, 0));
   return v;
 }
 

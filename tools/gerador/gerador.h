@@ -57,9 +57,9 @@ void desenhaBotao(cairo_t* cr, double x, double y, double w, double h, const std
 void desenhaTecla(cairo_t* cr, const std::string& letra, double x, double y, double lado);
 // The three buttons at their places on the 800x600 screen, so the sprite and the artwork
 // under it in a background come from the same drawing.
-void botaoInicio(cairo_t* cr);        // restart and back, sprite at (X_BOTAO, Y_BOTAO)
-void botaoIdentidades(cairo_t* cr);   // sprite at (X_BOTAO2, Y_BOTAO2)
-void botaoComecar(cairo_t* cr);       // part of the instructions background, around INICIAR
+void botaoInicio(cairo_t* cr);       // restart and back, sprite at (X_BOTAO, Y_BOTAO)
+void botaoIdentidades(cairo_t* cr);  // sprite at (X_BOTAO2, Y_BOTAO2)
+void botaoComecar(cairo_t* cr);      // part of the instructions background, around INICIAR
 
 std::vector<Imagem> desenhaSprites();
 std::vector<Imagem> desenhaTelas();

@@ -137,8 +137,9 @@ std::vector<uint8_t> compoeMusica() {
   const int fim = COMPASSOS * COMPASSO;
   Trilha tempo;
   tempo.nome("Fila do banheiro");
-  tempo.meta(0, 0x51, {uint8_t(MICROS_POR_SEMINIMA >> 16), uint8_t(MICROS_POR_SEMINIMA >> 8),
-                       uint8_t(MICROS_POR_SEMINIMA)});
+  tempo.meta(0, 0x51,
+             {uint8_t(MICROS_POR_SEMINIMA >> 16), uint8_t(MICROS_POR_SEMINIMA >> 8),
+              uint8_t(MICROS_POR_SEMINIMA)});
   tempo.meta(0, 0x58, {4, 2, 24, 8});
 
   Trilha melodia, baixo, harmonia, bateria;
@@ -162,7 +163,8 @@ std::vector<uint8_t> compoeMusica() {
   while (notas >> token) {
     size_t dois = token.find(':');
     int dur = std::stoi(token.substr(dois + 1)) * COLCHEIA;
-    if (token[0] != '-') melodia.nota(MELODIA_CH, tick, dur - 30, altura(token.substr(0, dois)), 100);
+    if (token[0] != '-')
+      melodia.nota(MELODIA_CH, tick, dur - 30, altura(token.substr(0, dois)), 100);
     tick += dur;
   }
 

@@ -324,11 +324,23 @@ void desenhaInsignia(cairo_t* cr, Identidade id, double cx, double cy, double ra
   cairo_clip_preserve(cr);
   Cor simbolo = paleta::BRANCO;
   switch (id) {
-    case MULHER: cor(cr, paleta::CORAL); cairo_fill(cr); break;
-    case HOMEM: cor(cr, paleta::MARINHO); cairo_fill(cr); break;
+    case MULHER:
+      cor(cr, paleta::CORAL);
+      cairo_fill(cr);
+      break;
+    case HOMEM:
+      cor(cr, paleta::MARINHO);
+      cairo_fill(cr);
+      break;
     case MULHER_TRANS:
-    case HOMEM_TRANS: listras(cr, cx, cy, raio, trans, 5); simbolo = paleta::TINTA; break;
-    case GENDERQUEER: listras(cr, cx, cy, raio, gq, 3); simbolo = paleta::TINTA; break;
+    case HOMEM_TRANS:
+      listras(cr, cx, cy, raio, trans, 5);
+      simbolo = paleta::TINTA;
+      break;
+    case GENDERQUEER:
+      listras(cr, cx, cy, raio, gq, 3);
+      simbolo = paleta::TINTA;
+      break;
   }
   cairo_new_path(cr);
   cairo_restore(cr);

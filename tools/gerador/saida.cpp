@@ -130,8 +130,8 @@ struct Folha {
     cairo_translate(cr, x, y);
     cairo_scale(cr, escala, escala);
     cairo_set_source_surface(cr, s, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), escala >= 1 ? CAIRO_FILTER_NEAREST
-                                                               : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(cairo_get_source(cr),
+                             escala >= 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(s);
@@ -163,9 +163,9 @@ bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& f
   // The play screen as the game draws it mid-phase.
   Quadro jogo(LARGURA_TELA, ALTURA_TELA);
   jogo.desenha(im(arquivo::telaJogo), 0, 0);
-  const char* fila[8] = {arquivo::homem,      arquivo::mulherTrans, arquivo::genderqueer,
-                         arquivo::mulher,     arquivo::homemTrans,  arquivo::mulher,
-                         arquivo::homem,      arquivo::mulher};
+  const char* fila[8] = {arquivo::homem,  arquivo::mulherTrans, arquivo::genderqueer,
+                         arquivo::mulher, arquivo::homemTrans,  arquivo::mulher,
+                         arquivo::homem,  arquivo::mulher};
   for (int i = 7; i >= 0; i--) jogo.desenha(im(fila[i]), X_FILA, ALTURA_TELA / 2 - PASSO_FILA * i);
   jogo.desenha(im(arquivo::cor1), X_PAREDE_ESQ, Y_PAREDE);
   jogo.desenha(im(arquivo::placaM3), X_PLACA_ESQ, Y_PLACA);
@@ -208,7 +208,8 @@ bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& f
   amostra.escreve(fonte, todos.substr(meio), 4, fonte.altura + 8, false);
   Quadro acentos(420, fonte.altura + 8);
   std::fill(acentos.px.begin(), acentos.px.end(), 0xFFFFFF);
-  acentos.escreve(fonte, "\xc1\xc9\xcd\xd3\xda \xc2\xca\xd4 \xc3\xd5 \xc7 \xe1\xe9\xed\xf3\xfa "
+  acentos.escreve(fonte,
+                  "\xc1\xc9\xcd\xd3\xda \xc2\xca\xd4 \xc3\xd5 \xc7 \xe1\xe9\xed\xf3\xfa "
                   "\xe2\xea\xf4 \xe3\xf5 \xe7 \xe0",
                   4, 4, false);
 
@@ -231,7 +232,8 @@ bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& f
     if (i.w == 800 && i.h == 600) f.peca(i.nome, i.w, i.h, i.px, 0.4);
   f.quebra();
   for (const Imagem& i : imagens)
-    if (i.w != 800 && i.h != 600 && i.w < 800) f.peca(i.nome, i.w, i.h, i.px, i.w < 120 ? 2.0 : 1.0);
+    if (i.w != 800 && i.h != 600 && i.w < 800)
+      f.peca(i.nome, i.w, i.h, i.px, i.w < 120 ? 2.0 : 1.0);
   f.quebra();
   for (const Imagem& i : imagens)
     if (i.w == 800 && i.h != 600) f.peca(i.nome, i.w, i.h, i.px, 1.0);
@@ -264,8 +266,8 @@ bool salvaIcones(const std::string& pasta) {
     cairo_t* cr = cairo_create(s);
     desenhaIcone(cr, lado);
     cairo_destroy(cr);
-    bool ok = cairo_surface_write_to_png(s, (dir / "fila-banheiro.png").c_str()) ==
-              CAIRO_STATUS_SUCCESS;
+    bool ok =
+        cairo_surface_write_to_png(s, (dir / "fila-banheiro.png").c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     if (!ok) return false;
   }

@@ -8,41 +8,35 @@ import sys
 import tempfile
 import unittest
 
-TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-sys.path.insert(0, os.path.join(TOP, "tests", "window"))
+import arvore
+
+sys.path.insert(0, os.path.join(arvore.TOP, "tests", "window"))
 import catalogo  # noqa: E402
 
 CATALOGUE = os.path.join("src", "Catalogo.h")
 
 
 def spellings(top, names):
-    """(file, line number, name) for every catalogue file name written in a file under `top`
-    other than the catalogue. Build folders (they hold a CMakeCache.txt), hidden folders other
-    than .ci, and prose (Markdown) are not the tree's code."""
+    """(file, line number, name) for every catalogue file name written in a file of the tree
+    other than the catalogue; prose (Markdown) and binary files are not code."""
     pattern = re.compile(r"(?<![\w.-])(%s)(?![\w-])" % "|".join(map(re.escape, names)))
     found = []
-    for root, dirs, files in os.walk(top):
-        dirs[:] = sorted(d for d in dirs
-                         if (not d.startswith(".") or d == ".ci") and d != "__pycache__"
-                         and not os.path.exists(os.path.join(root, d, "CMakeCache.txt")))
-        for name in sorted(files):
-            path = os.path.join(root, name)
-            rel = os.path.relpath(path, top)
-            if rel == CATALOGUE or name.endswith(".md") or not os.path.isfile(path):
-                continue
-            with open(path, "rb") as f:
-                data = f.read()
-            if b"\0" in data:
-                continue
-            for n, line in enumerate(data.decode("utf-8", "replace").splitlines(), 1):
-                for m in pattern.finditer(line):
-                    found.append((rel, n, m.group(1)))
+    for rel in arvore.files(top):
+        if rel == CATALOGUE or rel.endswith(".md"):
+            continue
+        with open(os.path.join(top, rel), "rb") as f:
+            data = f.read()
+        if b"\0" in data:
+            continue
+        for n, line in enumerate(data.decode("utf-8", "replace").splitlines(), 1):
+            for m in pattern.finditer(line):
+                found.append((rel, n, m.group(1)))
     return found
 
 
 class OneCatalogue(unittest.TestCase):
     def test_no_file_of_the_tree_spells_an_asset_file_name(self):
-        found = spellings(TOP, catalogo.FILES)
+        found = spellings(arvore.TOP, catalogo.FILES)
         self.assertEqual(found, [], "\n".join(
             "%s:%d spells %s: take it from %s" % (f, n, name, CATALOGUE) for f, n, name in found))
 
