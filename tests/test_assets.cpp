@@ -2,6 +2,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -63,6 +64,23 @@ const std::vector<Figura> FIGURAS = {
 };
 
 void PrintTo(const Figura& f, std::ostream* os) { *os << f.arquivo; }
+
+// Each picture of the catalogue has its row here, and what the catalogue calls a background
+// fills the window without a hole.
+TEST(Catalogo, CadaFiguraTemSuaLinhaEOsFundosEnchemATela) {
+  for (const ItemCatalogo& item : CATALOGO) {
+    if (item.tipo != TipoRecurso::FUNDO && item.tipo != TipoRecurso::FIGURA) continue;
+    SCOPED_TRACE(item.arquivo);
+    auto f = std::find_if(FIGURAS.begin(), FIGURAS.end(),
+                          [&](const Figura& l) { return std::string(l.arquivo) == item.arquivo; });
+    ASSERT_NE(f, FIGURAS.end()) << "no row in FIGURAS";
+    if (item.tipo == TipoRecurso::FUNDO) {
+      EXPECT_EQ(f->w, LARGURA_TELA);
+      EXPECT_EQ(f->h, ALTURA_TELA);
+      EXPECT_TRUE(f->transparente.empty());
+    }
+  }
+}
 
 const teste::Rgb MASCARA = teste::rgb(255, 0, 255);
 
