@@ -14,7 +14,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Depends comes from the libraries the executable really links (liballegro4.4 and the C/C++
-# runtime), nothing listed by hand.
+# runtime), plus xmessage, which shows a refusal to start to a player with no terminal.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "x11-utils")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

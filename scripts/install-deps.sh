@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  liballegro4-dev allegro4-doc
+  liballegro4-dev allegro4-doc libx11-dev libasound2-dev
   libgtest-dev libbenchmark-dev
   libcairo2-dev fonts-liberation fonts-comfortaa fonts-lato timgm6mb-soundfont
   xvfb xdotool x11-apps x11-utils imagemagick sox
