@@ -263,7 +263,7 @@ class Pacote(unittest.TestCase):
         for p in arquivos_pacote - {"/usr/games/" + NOME, "/usr/lib/games/%s/%s" % (NOME, NOME)}:
             self.assertEqual(lista[p], "-rw-r--r--", p)
 
-    def test_control_names_the_game_and_only_the_libraries_it_links(self):
+    def test_control_names_the_game_the_libraries_it_links_and_xmessage(self):
         self.assertEqual(self.campo("Package"), NOME)
         self.assertEqual(self.campo("Section"), "games")
         self.assertEqual(self.campo("Architecture"), executa("dpkg", "--print-architecture").strip())
@@ -287,7 +287,8 @@ class Pacote(unittest.TestCase):
             else:
                 self.fail("no package holds " + c)
         self.assertIn("liballegro4.4", depende)
-        self.assertEqual(depende, donos)
+        # And xmessage, for a refusal to start shown to a player with no terminal.
+        self.assertEqual(depende, donos | {"x11-utils"})
 
     def test_desktop_entry_in_the_package_starts_usr_games(self):
         raiz = os.path.join(self.pasta, "extraido")

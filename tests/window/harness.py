@@ -21,7 +21,9 @@ import signal
 import struct
 import subprocess
 import tempfile
+import threading
 import time
+import tty
 import unittest
 
 CONVERT = "/usr/bin/convert"  # /usr/local/bin/convert may be a stand-in
@@ -237,8 +239,12 @@ class Game:
     The last `keep` screenshots are kept for failure reports.
     """
 
-    def __init__(self, exe, cwd, display, env=None, keep=12):
+    def __init__(self, exe, cwd, display, env=None, keep=12, terminal=True):
         self.exe, self.cwd, self.x, self.extra_env = exe, cwd, display, env or {}
+        # stderr a pseudo-terminal, as from a shell; False: a plain file, as from a desktop menu,
+        # where the game also shows a refusal in a message window and waits for its OK.
+        self.terminal = terminal
+        self._reader = None
         self.proc = None
         self.window = None
         self.shots = collections.deque(maxlen=keep)
@@ -259,20 +265,56 @@ class Game:
         self._tmp = tempfile.mkdtemp(prefix="fila-window-")
         self._out = open(os.path.join(self._tmp, "stdout"), "wb")
         self._err = open(os.path.join(self._tmp, "stderr"), "wb")
+        err = self._err
+        if self.terminal:
+            master, err = os.openpty()
+            tty.setraw(err)  # no "\r\n" for "\n"
+            self._reader = threading.Thread(target=self._copy_terminal, args=(master,),
+                                            daemon=True)
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([self.exe], cwd=self.cwd, env=self.x.env(self.extra_env),
-                                     stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
-                                     start_new_session=True)
+        try:
+            self.proc = subprocess.Popen([self.exe], cwd=self.cwd, env=self.x.env(self.extra_env),
+                                         stdin=subprocess.DEVNULL, stdout=self._out, stderr=err,
+                                         start_new_session=True)
+        finally:
+            if self.terminal:
+                os.close(err)
+                self._reader.start()
         return self
+
+    def _copy_terminal(self, master):
+        """Copies what the game writes to its terminal into the stderr file, until every writer
+        has closed it (then the master reads EIO)."""
+        try:
+            while True:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                self._err.write(chunk)
+                self._err.flush()
+        finally:
+            os.close(master)
+
+    def _drain(self, timeout=2.0):
+        """After the game has exited: waits for the last of its terminal output."""
+        if self._reader is not None and self.proc is not None and self.proc.poll() is not None:
+            self._reader.join(timeout)
 
     def stop(self):
         _stop(self.proc)
+        self._drain()
         if self._tmp:
             self._out.close()
-            self._err.close()
+            if self._reader is None or not self._reader.is_alive():
+                self._err.close()
 
     def output(self):
         """(stdout, stderr) of the game so far, as text."""
+        self._drain()
+
         def read(name):
             with open(os.path.join(self._tmp, name), "rb") as f:
                 return f.read().decode(errors="replace")

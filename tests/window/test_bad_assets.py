@@ -5,7 +5,6 @@ import hashlib
 import os
 import random
 import shutil
-import subprocess
 import tempfile
 import time
 import unittest
@@ -78,24 +77,27 @@ class BadAssets(unittest.TestCase):
         change(os.path.join(game, name))
         before = snapshot(case)
         template_before = snapshot(self.template)
-        env = self.xvfb.env(dict(harness.SANITIZER_ENV, HOME=home, TMPDIR=tmp,
-                                 ALSA_CONFIG_PATH=os.devnull))
+        env = dict(harness.SANITIZER_ENV, HOME=home, TMPDIR=tmp, ALSA_CONFIG_PATH=os.devnull)
         started = time.monotonic()
-        try:
-            r = subprocess.run([os.path.join(game, exe)], cwd=game, env=env, timeout=QUICK,
-                               stdin=subprocess.DEVNULL, capture_output=True)
-        except subprocess.TimeoutExpired:
+        # As from a shell: with a terminal the game's refusal goes to stderr only.
+        g = harness.Game(os.path.join(game, exe), game, self.xvfb, env=env)
+        self.addCleanup(g.cleanup_files)
+        self.addCleanup(g.stop)
+        g.start()
+        status = g.wait_exit(QUICK)
+        if status is None:
             self.fail("still running after %gs" % QUICK)
         took = time.monotonic() - started
-        err = r.stderr.decode(errors="replace")
+        out, err = g.output()
+        g.stop()
         lines = [l for l in err.splitlines() if l.startswith("fila-banheiro:")]
-        self.assertGreater(r.returncode, 0, "status %d (negative: killed by that signal); "
-                           "stderr: %s" % (r.returncode, err[-2000:]))
+        self.assertGreater(status, 0, "status %d (negative: killed by that signal); "
+                           "stderr: %s" % (status, err[-2000:]))
         self.assertEqual(harness.sanitizer_errors(err), [], err[-4000:])
         self.assertEqual(len(lines), 1, err[-2000:])
         self.assertIn('"%s"' % name, lines[0])
         self.assertIn(game, lines[0], "the message names the folder")
-        self.assertEqual(r.stdout, b"")
+        self.assertEqual(out, "")
         self.assertEqual(snapshot(case), before, "the game wrote files")
         self.assertEqual(snapshot(self.template), template_before)
         shutil.rmtree(case)

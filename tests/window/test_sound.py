@@ -1,10 +1,11 @@
-"""The music is really played, and the game plays on silently when there is no sound device."""
+"""The music with a sound device (ALSA writing to a file), the game's one line when the music
+cannot play, and silent play without a device."""
 
 import os
 import re
+import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 import player
@@ -24,6 +25,8 @@ pcm.captured {
 }
 pcm.discard { type null }
 """
+INSTRUMENTS = "patches.dat"
+MUSIC_OFF = "fila-banheiro: the music is off: "
 
 
 def rms(raw):
@@ -36,34 +39,123 @@ def rms(raw):
     return float(m.group(1))
 
 
+def sound_device(test, raw):
+    """Environment for a game whose default ALSA device writes its samples to `raw`. ALSA
+    splits its configuration path at spaces, so the file goes to a folder without any."""
+    folder = tempfile.mkdtemp(prefix="fila-alsa-")
+    test.addCleanup(shutil.rmtree, folder, True)
+    conf = os.path.join(folder, "asound.conf")
+    if " " in conf:
+        raise AssertionError("the temporary folder %s has a space, which ALSA cannot take" % folder)
+    with open(conf, "w") as f:
+        f.write(ALSA_TO_FILE % raw)
+    return {"ALSA_CONFIG_PATH": conf}
+
+
 class Sound(player.PlayTestCase):
-    def test_music_is_audible(self):
-        folder = tempfile.mkdtemp(prefix="fila-sound-")
-        self.addCleanup(subprocess.run, ["rm", "-rf", folder])
-        raw = os.path.join(folder, "out.raw")
-        conf = os.path.join(folder, "asound.conf")
-        with open(conf, "w") as f:
-            f.write(ALSA_TO_FILE % raw)
-        g, p = self.start_playing(env={"ALSA_CONFIG_PATH": conf})
-        time.sleep(1.0)
+    def setUp(self):
+        super().setUp()
+        self.folder = tempfile.mkdtemp(prefix="fila sound ")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.raw = os.path.join(self.folder, "out.raw")
+        self.env = sound_device(self, self.raw)
+
+    def own_game(self, name):
+        """A game folder of its own: the program copied (the library looks for the instruments
+        beside it), every other file linked; returns (exe, folder)."""
+        game = os.path.join(self.folder, name)
+        os.mkdir(game)
+        for f in os.listdir(self.game_dir):
+            src = os.path.join(self.game_dir, f)
+            if f == os.path.basename(self.exe) or f == INSTRUMENTS:
+                shutil.copy2(src, game)
+            elif os.path.isfile(src):
+                os.symlink(src, os.path.join(game, f))
+        return os.path.join(game, os.path.basename(self.exe)), game
+
+    def test_music_is_audible_through_a_phase(self):
+        g, p = self.start_playing(env=self.env)
+        p.play_phase()
         g.tap("Escape")
         self.assertEqual(g.wait_exit(3), 0)
-        self.assertTrue(os.path.exists(raw), "the game opened no sound device")
+        self.assertEqual(g.output()[1], "")
+        self.assertTrue(os.path.exists(self.raw), "the game opened no sound device")
         # A few seconds of sound at least (the discarding device may take it faster).
-        self.assertGreater(os.path.getsize(raw), 3 * 44100 * 4)
-        level = rms(raw)
+        self.assertGreater(os.path.getsize(self.raw), 3 * 44100 * 4)
+        level = rms(self.raw)
         # Silence is 0; -30 dBFS is 0.03; quiet music is well above that.
         self.assertGreater(level, 0.03, "the music is (nearly) silent: RMS %.4f" % level)
 
+    def test_instruments_missing_or_damaged(self):
+        with open(os.path.join(self.game_dir, INSTRUMENTS), "rb") as f:
+            good = f.read()
+
+        def write(data):
+            def change(path):
+                with open(path, "wb") as f:
+                    f.write(data)
+            return change
+        cases = [
+            # name, change to patches.dat, what the line says
+            ("missing", os.remove, "patches.dat is missing from "),
+            ("a folder", lambda path: (os.remove(path), os.mkdir(path)),
+             "patches.dat is missing from "),
+            ("empty", write(b""), "is cut short or empty"),
+            ("cut short", write(good[:len(good) // 3]), "is damaged"),
+            ("garbage after its first header", write(good[:200] + bytes(range(256)) * 3000),
+             "is damaged"),
+            ("not a datafile", write(b"MThd" + good[4:]), "is not an uncompressed datafile"),
+        ]
+        for name, change, says in cases:
+            with self.subTest(name):
+                if os.path.exists(self.raw):
+                    os.remove(self.raw)
+                exe, game = self.own_game(name)
+                change(os.path.join(game, INSTRUMENTS))
+                g = self.start_game(exe=exe, cwd=game, env=self.env)
+                try:
+                    p = self.player(g)
+                    if name == "missing":  # plays on; the others start the same way
+                        p.start()
+                        p.countdown()
+                        person, doors, _ = p.read_play()
+                        p.dispatch(person, doors)
+                    else:
+                        p.wait_screen("instructions")
+                    g.tap("Escape")
+                    self.assertEqual(g.wait_exit(3), 0)
+                finally:
+                    g.stop()
+                err = g.output()[1]
+                self.assertEqual(len(err.splitlines()), 1, err)
+                self.assertTrue(err.startswith(MUSIC_OFF), err)
+                self.assertIn(says, err)
+                self.assertIn(game, err, "the line names the folder")
+                # The device was open, and silent.
+                self.assertTrue(os.path.exists(self.raw))
+                self.assertLess(rms(self.raw), 0.001)
+
+    def test_failing_sound_output_says_so_once(self):
+        env = sound_device(self, "/dev/full")
+        g, p = self.start_playing(env=env)
+        for _ in range(3):
+            person, doors, _ = p.read_play()
+            p.dispatch(person, doors)
+        g.tap("Escape")
+        self.assertEqual(g.wait_exit(3), 0)
+        err = g.output()[1]
+        self.assertEqual(err.splitlines(), [MUSIC_OFF + "the sound device failed: "
+                                            "Input/output error"], err[-2000:])
+
     def test_plays_without_a_sound_device(self):
-        # An empty configuration: not even a default device.
+        # An empty configuration: not even a default device. ALSA's own complaints stay quiet.
         g, p = self.start_playing(env={"ALSA_CONFIG_PATH": os.devnull})
         for _ in range(3):
             person, doors, _ = p.read_play()
             p.dispatch(person, doors)
         g.tap("Escape")
         self.assertEqual(g.wait_exit(3), 0)
-        self.assertIn("Unknown PCM default", g.output()[1], "a sound device was found after all")
+        self.assertEqual(g.output()[1], "")
 
 
 if __name__ == "__main__":
