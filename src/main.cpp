@@ -193,8 +193,7 @@ bool iniciaSom() {
   if (!digi_driver || digi_driver->id == DIGI_NONE) return false;
   if (instrumentos && midi_driver && midi_driver->id == MIDI_NONE)
     std::snprintf(porque, sizeof porque, "the library refused the instruments in %s", INSTRUMENTOS);
-  else if (instrumentos)
-    return true;
+  else if (instrumentos) return true;
   char linha[1300];
   std::snprintf(linha, sizeof linha, "the music is off: %s", porque);
   escreveLinha(linha);
