@@ -35,3 +35,20 @@ install(CODE [[
 # Drawn by the asset generator in the usual sizes.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION share/icons
         FILES_MATCHING PATTERN fila-banheiro.png)
+
+# The licence of every shipped file, the changelog and the manual page, where Debian keeps them;
+# made with the game, so that any built game can be installed.
+set(FILA_DOC_DIR ${CMAKE_BINARY_DIR}/packaging/doc)
+add_custom_command(
+  OUTPUT ${FILA_DOC_DIR}/changelog.gz ${FILA_DOC_DIR}/fila-banheiro.6.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${FILA_DOC_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog
+                                   ${PROJECT_SOURCE_DIR}/packaging/fila-banheiro.6 ${FILA_DOC_DIR}
+  COMMAND gzip -9nf ${FILA_DOC_DIR}/changelog ${FILA_DOC_DIR}/fila-banheiro.6
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog ${PROJECT_SOURCE_DIR}/packaging/fila-banheiro.6
+  VERBATIM)
+add_custom_target(documentos DEPENDS ${FILA_DOC_DIR}/changelog.gz ${FILA_DOC_DIR}/fila-banheiro.6.gz)
+add_dependencies(fila-banheiro documentos)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${FILA_DOC_DIR}/changelog.gz
+        DESTINATION share/doc/fila-banheiro)
+install(FILES ${FILA_DOC_DIR}/fila-banheiro.6.gz DESTINATION share/man/man6)

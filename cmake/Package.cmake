@@ -6,10 +6,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "arcade game: send each person in the queue through the right bathroom door")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "A queue of people waits before two bathroom doors. Each phase the doors become the\n\
-men's and the women's at random, with new signs and wall colours, so the player reads\n\
-them anew and sends the person at the front left (A) or right (D) before time runs out.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Fila do Banheiro developers <fila-banheiro@localhost>")
+    "A queue of people waits before two bathroom doors. Each phase the doors\n\
+become the men's and the women's at random, with new signs and wall colours,\n\
+so the player reads them anew and sends the person at the front left (A) or\n\
+right (D) before time runs out. The screens are in Portuguese.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Fila do Banheiro developers <equipe@fila-do-banheiro.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,22 +1,53 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its asset generator and its tests need.
-# Only what is missing is installed; works as root or through sudo.
+# install-deps.sh GROUP...: installs the Debian packages of the named groups that are missing.
+# Works as root or through sudo; does nothing (and asks for nothing) when all are there.
+#   play     build the game and its assets, and play
+#   package  build the .deb (cpack's dependency scan)
+#   test     what the tests add: unit tests, the window under Xvfb, sound, the package check
+#   bench    what the benchmarks add
 set -euo pipefail
 
-packages=(
+group_play=(
   build-essential cmake pkg-config
-  liballegro4-dev allegro4-doc libx11-dev libasound2-dev
-  libgtest-dev libbenchmark-dev
+  liballegro4-dev libx11-dev libasound2-dev
   libcairo2-dev fonts-liberation fonts-comfortaa fonts-lato timgm6mb-soundfont
+)
+group_package=(
+  dpkg-dev file
+)
+group_test=(
+  libgtest-dev python3
   xvfb xdotool x11-apps x11-utils imagemagick sox
-  valgrind desktop-file-utils dpkg-dev file python3 clang-format
+  desktop-file-utils lintian clang-format
+)
+group_bench=(
+  libbenchmark-dev python3
+  xvfb xdotool x11-apps imagemagick
 )
 
+if [ $# -eq 0 ]; then
+  echo "usage: install-deps.sh GROUP... (play, package, test, bench)" >&2
+  exit 2
+fi
+packages=()
+for g in "$@"; do
+  case $g in
+    play | package | test | bench) ;;
+    *) echo "install-deps: no group \"$g\" (play, package, test, bench)" >&2; exit 2 ;;
+  esac
+  declare -n lista="group_$g"
+  packages+=("${lista[@]}")
+done
+
+# One query for all: the check runs before every build, so it must be quick.
+mapfile -t installed < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" \
+                           2>/dev/null | awk '$1 == "ii" { print $2 }')
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  case " ${installed[*]} ${missing[*]} " in
+    *" $p "*) ;;
+    *) missing+=("$p") ;;
+  esac
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -49,11 +49,18 @@ bool falha(const char* arquivo, const char* formato, char* erro, int tamanhoErro
   if (!getcwd(pasta, sizeof pasta)) std::snprintf(pasta, sizeof pasta, "the current folder");
   const char* motivo = formato;
   char motivoSistema[256];
+  const char* dica = "";
   if (access(arquivo, R_OK) != 0) {
-    std::snprintf(motivoSistema, sizeof motivoSistema, "%s", std::strerror(errno));
+    int falta = errno;
+    std::snprintf(motivoSistema, sizeof motivoSistema, "%s", std::strerror(falta));
     motivo = motivoSistema;
+    // Not even the first file: the game was started outside its folder.
+    if (falta == ENOENT && std::strcmp(arquivo, arquivoRecurso(0)) == 0)
+      dica = " (start the game with the fila-banheiro command, or scripts/play.sh in its source "
+             "folder)";
   }
-  std::snprintf(erro, tamanhoErro, "cannot load \"%s\" from %s: %s", arquivo, pasta, motivo);
+  std::snprintf(erro, tamanhoErro, "cannot load \"%s\" from %s: %s%s", arquivo, pasta, motivo,
+                dica);
   return false;
 }
 

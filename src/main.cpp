@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "Instrumentos.h"
+#include "Janela.h"
 #include "Jogo.h"
 #include "Layout.h"
 #include "Recursos.h"
@@ -203,6 +204,7 @@ bool iniciaSom() {
 
 int main() {
   srand(time(0));
+  identificaJanela();
   antesDaBiblioteca();
   int biblioteca = allegro_init();
   depoisDaBiblioteca();

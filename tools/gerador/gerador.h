@@ -86,3 +86,5 @@ bool salvaArquivo(const std::vector<uint8_t>& dados, const std::string& caminho)
 bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& fonte,
                         const std::string& caminho);
 bool salvaIcones(const std::string& pasta);
+// The icon as XPM source, the form the library takes a window icon in on X11.
+bool salvaXpm(const std::string& caminho, int lado);

@@ -1,6 +1,7 @@
-// gerador GAME_DIR [--folha SHEET.png] [--icones DIR]
+// gerador GAME_DIR [--folha SHEET.png] [--icones DIR] [--xpm ICON.xpm]
 // Writes the game's 25 pictures, its font and its tune into GAME_DIR; optionally the contact
-// sheet and the icon in hicolor sizes. Same input, same bytes: nothing depends on time.
+// sheet, the icon in hicolor sizes and the window's icon. Same input, same bytes: nothing
+// depends on time.
 #include <allegro.h>
 
 #include <cerrno>
@@ -13,7 +14,8 @@
 namespace {
 
 int uso() {
-  std::fprintf(stderr, "usage: gerador GAME_DIR [--folha SHEET.png] [--icones DIR]\n");
+  std::fprintf(stderr,
+               "usage: gerador GAME_DIR [--folha SHEET.png] [--icones DIR] [--xpm ICON.xpm]\n");
   return 2;
 }
 
@@ -26,11 +28,12 @@ int falha(const std::string& o_que) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return uso();
-  std::string pasta = argv[1], folha, icones;
+  std::string pasta = argv[1], folha, icones, xpm;
   for (int i = 2; i < argc; i++) {
     std::string a = argv[i];
     if (a == "--folha" && i + 1 < argc) folha = argv[++i];
     else if (a == "--icones" && i + 1 < argc) icones = argv[++i];
+    else if (a == "--xpm" && i + 1 < argc) xpm = argv[++i];
     else return uso();
   }
 
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
   if (!folha.empty() && !salvaFolhaContatos(imagens, fonte, folha))
     return falha("cannot write the contact sheet " + folha);
   if (!icones.empty() && !salvaIcones(icones)) return falha("cannot write the icons in " + icones);
+  if (!xpm.empty() && !salvaXpm(xpm, 48)) return falha("cannot write the window icon " + xpm);
   return 0;
 }
 END_OF_MAIN()

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "gerador.h"
 
@@ -272,4 +273,47 @@ bool salvaIcones(const std::string& pasta) {
     if (!ok) return false;
   }
   return true;
+}
+
+bool salvaXpm(const std::string& caminho, int lado) {
+  cairo_surface_t* s = superficie(lado, lado);
+  cairo_t* cr = cairo_create(s);
+  desenhaIcone(cr, lado);
+  cairo_destroy(cr);
+  Imagem im = paraImagem("icone", s, true);
+  cairo_surface_destroy(s);
+
+  // Two characters per pixel cover every colour a small icon can have.
+  const std::string letras =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:;+=-*#@$%&<>[]{}()!?^~";
+  std::vector<uint32_t> cores;
+  std::map<uint32_t, std::string> codigo;
+  for (uint32_t p : im.px)
+    if (!codigo.count(p)) {
+      size_t n = cores.size();
+      codigo[p] = p == MASCARA ? "  "
+                               : std::string{letras[n / letras.size()], letras[n % letras.size()]};
+      cores.push_back(p);
+    }
+  if (cores.size() > letras.size() * letras.size()) return false;
+
+  std::error_code erro;
+  std::filesystem::create_directories(std::filesystem::path(caminho).parent_path(), erro);
+  std::ofstream f(caminho);
+  f << "/* XPM */\n/* The window's icon, drawn by the asset generator. */\n"
+    << "static const char* const icone_xpm[] = {\n";
+  f << "\"" << lado << " " << lado << " " << cores.size() << " 2\",\n";
+  char linha[32];
+  for (uint32_t p : cores) {
+    if (p == MASCARA) std::snprintf(linha, sizeof linha, "\"   c None\",\n");
+    else std::snprintf(linha, sizeof linha, "\"%s c #%06X\",\n", codigo[p].c_str(), p);
+    f << linha;
+  }
+  for (int y = 0; y < lado; y++) {
+    f << "\"";
+    for (int x = 0; x < lado; x++) f << codigo[im.px[static_cast<size_t>(y) * lado + x]];
+    f << "\"" << (y + 1 < lado ? ",\n" : "\n");
+  }
+  f << "};\n";
+  return static_cast<bool>(f);
 }
