@@ -5,6 +5,10 @@ Run by CTest (tests/install/CMakeLists.txt), which passes the build's paths in t
 """
 
 import os
+import ctypes
+import fnmatch
+import gzip
+import re
 import shlex
 import shutil
 import struct
@@ -67,7 +71,10 @@ def esperados(prefixo):
     s = {p + "/games/" + NOME,
          p + "/lib/games/%s/%s" % (NOME, NOME),
          p + "/lib/games/%s/patches.dat" % NOME,
-         p + "/share/applications/%s.desktop" % NOME}
+         p + "/share/applications/%s.desktop" % NOME,
+         p + "/share/doc/%s/copyright" % NOME,
+         p + "/share/doc/%s/changelog.gz" % NOME,
+         p + "/share/man/man6/%s.6.gz" % NOME}
     s |= {p + "/share/games/%s/%s" % (NOME, a) for a in recursos()}
     s |= {p + "/share/icons/hicolor/%s/apps/%s.png" % (t, NOME) for t in tamanhos_icones()}
     return s
@@ -103,6 +110,87 @@ def entrada(caminho):
     return campos
 
 
+def le_xpm(caminho):
+    """(w, h, pixels) of an XPM as the generator writes it: 0xRRGGBB per pixel, None where
+    the icon is transparent."""
+    with open(caminho) as f:
+        linhas = [l.split('"')[1] for l in f if l.startswith('"')]
+    w, h, n, cpp = map(int, linhas[0].split())
+    cores = {}
+    for l in linhas[1:1 + n]:
+        codigo, valor = l[:cpp], l[cpp:].split()[1]
+        cores[codigo] = None if valor == "None" else int(valor[1:], 16)
+    px = [cores[l[x:x + cpp]] for l in linhas[1 + n:1 + n + h] for x in range(0, w * cpp, cpp)]
+    return w, h, px
+
+
+class _XWMHints(ctypes.Structure):
+    _fields_ = [("flags", ctypes.c_long), ("input", ctypes.c_int),
+                ("initial_state", ctypes.c_int), ("icon_pixmap", ctypes.c_ulong),
+                ("icon_window", ctypes.c_ulong), ("icon_x", ctypes.c_int),
+                ("icon_y", ctypes.c_int), ("icon_mask", ctypes.c_ulong),
+                ("window_group", ctypes.c_ulong)]
+
+
+def icone_da_janela(display, janela):
+    """(w, h, pixels) of the icon a window gives its window manager (WM_HINTS), in the form of
+    le_xpm; None when the window has no icon."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XGetWMHints.restype = ctypes.POINTER(_XWMHints)
+    x11.XGetWMHints.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + \
+        [ctypes.POINTER(ctypes.c_ulong)] + [ctypes.POINTER(ctypes.c_int)] * 2 + \
+        [ctypes.POINTER(ctypes.c_uint)] * 4
+    x11.XGetImage.restype = ctypes.c_void_p
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XGetPixel.restype = ctypes.c_ulong
+    x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    ICON_PIXMAP, ICON_MASK, ZPIXMAP = 1 << 2, 1 << 5, 2
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise AssertionError("cannot open display " + display)
+    try:
+        dicas = x11.XGetWMHints(dpy, janela)
+        if not dicas or not dicas.contents.flags & ICON_PIXMAP:
+            return None
+        pixmap = dicas.contents.icon_pixmap
+        mascara = dicas.contents.icon_mask if dicas.contents.flags & ICON_MASK else 0
+        x11.XFree(dicas)
+        raiz, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        w, h, borda, prof = (ctypes.c_uint() for _ in range(4))
+        x11.XGetGeometry(dpy, pixmap, raiz, x, y, w, h, borda, prof)
+        w, h = w.value, h.value
+        imagem = x11.XGetImage(dpy, pixmap, 0, 0, w, h, 0xFFFFFFFF, ZPIXMAP)
+        furos = x11.XGetImage(dpy, mascara, 0, 0, w, h, 1, ZPIXMAP) if mascara else None
+        px = [x11.XGetPixel(imagem, i % w, i // w) & 0xFFFFFF
+              if not furos or x11.XGetPixel(furos, i % w, i // w) else None
+              for i in range(w * h)]
+        return w, h, px
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+def copyright_dep5(texto):
+    """The paragraphs of a machine-readable copyright file, as dicts of field -> value."""
+    paragrafos, atual, campo = [], {}, None
+    for linha in texto.split("\n") + [""]:
+        if not linha.strip():
+            if atual:
+                paragrafos.append(atual)
+            atual, campo = {}, None
+        elif linha[0] in " \t":
+            atual[campo] += "\n" + linha.strip()
+        else:
+            campo, valor = linha.split(":", 1)
+            atual[campo] = valor.strip()
+    return paragrafos
+
+
 class Instalacao(unittest.TestCase):
     """cmake --install: the program apart from its data, the launcher, the entry, the icons."""
 
@@ -121,6 +209,26 @@ class Instalacao(unittest.TestCase):
                 ["share/games/%s/%s" % (NOME, a) for a in recursos()]:
             modo = os.stat(os.path.join(p, dado)).st_mode & 0o777
             self.assertEqual(modo, 0o644, dado)
+
+    def test_licences_changelog_and_manual_are_installed(self):
+        doc = os.path.join(self.prefixo, "share/doc", NOME)
+        with open(os.path.join(doc, "copyright"), encoding="utf-8") as f:
+            texto = f.read()
+        licencas = {p["License"].split("\n")[0]: p["License"] for p in copyright_dep5(texto)
+                    if "License" in p and "Files" not in p}
+        # Each licence with its text; GPL-2 through the copy every Debian system has.
+        trechos = {"Expat": "Permission is hereby granted, free of charge",
+                   "Liberation-1.07": "As a special exception, if you create a document",
+                   "GPL-2": "/usr/share/common-licenses/GPL-2",
+                   "Allegro-gift-ware": "Allegro is gift-ware"}
+        for nome, trecho in trechos.items():
+            with self.subTest(licence=nome):
+                self.assertIn(nome, licencas)
+                self.assertIn(trecho, licencas[nome])
+        with gzip.open(os.path.join(doc, "changelog.gz"), "rt", encoding="utf-8") as f:
+            self.assertRegex(f.readline(), r"^%s \([0-9.]+\) " % NOME)
+        with gzip.open(os.path.join(self.prefixo, "share/man/man6", NOME + ".6.gz"), "rt") as f:
+            self.assertTrue(f.readline().startswith(".TH FILA-BANHEIRO 6 "))
 
     def test_installed_assets_are_the_built_ones(self):
         for a in recursos():
@@ -144,6 +252,7 @@ class Instalacao(unittest.TestCase):
         self.assertEqual(e["Icon"], NOME)
         self.assertEqual(e.get("Terminal"), "false")
         self.assertEqual(shlex.split(e["Exec"]), [os.path.join(self.prefixo, "games", NOME)])
+        self.assertEqual(e.get("StartupWMClass"), NOME)
 
 
 class Lancador(unittest.TestCase):
@@ -223,6 +332,12 @@ class Janela(harness.GameTestCase):
             return iguais >= margem * total
 
         g.wait_for(igual, 10, "the instructions screen")
+        # The window is the menu entry's: same class, and the generator's icon.
+        entrada_menu = entrada(os.path.join(self.prefixo, "share/applications", NOME + ".desktop"))
+        classe = self.xvfb.run("xprop", "-id", str(g.window), "WM_CLASS").decode()
+        self.assertEqual(re.findall(r'"([^"]*)"', classe), [entrada_menu["StartupWMClass"]] * 2)
+        self.assertEqual(icone_da_janela(self.xvfb.display, g.window),
+                         le_xpm(os.path.join(BUILD_DIR, "gerado", "icone.xpm")))
         # The launcher replaced itself with the game, which runs in the installed data folder.
         pid = g.proc.pid
         self.assertEqual(os.readlink("/proc/%d/exe" % pid),
@@ -289,6 +404,48 @@ class Pacote(unittest.TestCase):
         self.assertIn("liballegro4.4", depende)
         # And xmessage, for a refusal to start shown to a player with no terminal.
         self.assertEqual(depende, donos | {"x11-utils"})
+
+    def test_lintian_finds_no_error_or_warning(self):
+        r = subprocess.run(["lintian", "--no-tag-display-limit", self.deb], capture_output=True,
+                           text=True)
+        achados = [l for l in r.stdout.splitlines() if l[:2] in ("E:", "W:")]
+        self.assertEqual(achados, [], r.stdout + r.stderr)
+        self.assertEqual(r.returncode, 0, r.stderr)
+
+    def test_copyright_names_a_licence_for_every_shipped_file(self):
+        raiz = os.path.join(self.pasta, "extraido-copyright")
+        executa("dpkg-deb", "-x", self.deb, raiz)
+        with open(os.path.join(raiz, "usr/share/doc", NOME, "copyright"), encoding="utf-8") as f:
+            paragrafos = copyright_dep5(f.read())
+        arquivos_p = [p for p in paragrafos if "Files" in p]
+        textos = {p["License"].split("\n")[0] for p in paragrafos
+                  if "License" in p and "Files" not in p}
+        for p in arquivos_p:
+            self.assertNotIn("*", p["Files"].split(), "a catch-all hides what is shipped")
+            self.assertIn(p["License"].split("\n")[0], textos, "licence without its text")
+            self.assertTrue(p.get("Copyright"), p["Files"])
+        for arquivo in sorted(arquivos(raiz)):
+            caminho = os.path.relpath(arquivo, raiz)
+            with self.subTest(file=caminho):
+                # As in the format: the last paragraph that matches a file applies to it.
+                cobre = [p for p in arquivos_p
+                         if any(fnmatch.fnmatchcase(caminho, g) for g in p["Files"].split())]
+                self.assertTrue(cobre, "no licence names " + caminho)
+        # The font image carries no name of the font it was rendered from.
+        with open(os.path.join(raiz, "usr/share/games", NOME, "timesNewRoman20.pcx"), "rb") as f:
+            self.assertNotIn(b"liberation", f.read().lower())
+
+    def test_maintainer_and_changelog_agree_with_the_package(self):
+        mantenedor = self.campo("Maintainer")
+        self.assertNotRegex(mantenedor, r"@localhost\b|@[^.>]*>")
+        raiz = os.path.join(self.pasta, "extraido-changelog")
+        executa("dpkg-deb", "-x", self.deb, raiz)
+        with gzip.open(os.path.join(raiz, "usr/share/doc", NOME, "changelog.gz"), "rt",
+                       encoding="utf-8") as f:
+            registro = f.read()
+        self.assertEqual(re.match(r"%s \(([^)]+)\)" % NOME, registro).group(1),
+                         self.campo("Version"))
+        self.assertEqual(re.search(r"^ -- (.+?>)  ", registro, re.M).group(1), mantenedor)
 
     def test_desktop_entry_in_the_package_starts_usr_games(self):
         raiz = os.path.join(self.pasta, "extraido")
