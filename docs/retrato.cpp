@@ -1,0 +1,147 @@
+// retrato GAME_DIR OUT.png
+// retrato GAME_DIR --compara PICTURE.png [--falha NOW.png]
+// Draws the README's picture of the play screen with the game's own code and pictures, the
+// library started without a window and a fixed seed, so the same build draws the same pixels.
+// With --compara it checks PICTURE.png against a fresh drawing instead (exit 1 if they differ,
+// the fresh one written to NOW.png).
+#include <allegro.h>
+#include <cairo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Jogo.h"
+#include "Recursos.h"
+
+namespace {
+
+const int LARGURA = 800, ALTURA = 600;
+const unsigned SEMENTE = 2026;
+// Phase 3 under way: a long queue, one error made, a third of the time gone.
+const int FASE = 3, PONTOS = 40, ERROS = 1, TEMPO = 27;
+
+GFX_DRIVER janela;  // only so that SCREEN_W/H report the window's size
+
+int falha(const std::string& o_que) {
+  std::fprintf(stderr, "retrato: %s\n", o_que.c_str());
+  return 2;
+}
+
+int rgbDe(int c) { return (getr32(c) << 16) | (getg32(c) << 8) | getb32(c); }
+
+bool salva(BITMAP* b, const char* caminho) {
+  std::error_code e;
+  std::filesystem::create_directories(std::filesystem::path(caminho).parent_path(), e);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, b->w, b->h);
+  cairo_surface_flush(s);
+  unsigned char* dados = cairo_image_surface_get_data(s);
+  int passo = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < b->h; y++)
+    for (int x = 0; x < b->w; x++)
+      reinterpret_cast<uint32_t*>(dados + y * passo)[x] = rgbDe(getpixel(b, x, y));
+  cairo_surface_mark_dirty(s);
+  bool ok = cairo_surface_write_to_png(s, caminho) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(s);
+  return ok;
+}
+
+// Pixels that differ between `b` and the PNG; -1 when the PNG cannot be read or is not the
+// same size.
+long diferencas(BITMAP* b, const char* caminho, std::string& primeira) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(caminho);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(s) != b->w ||
+      cairo_image_surface_get_height(s) != b->h) {
+    cairo_surface_destroy(s);
+    return -1;
+  }
+  const unsigned char* dados = cairo_image_surface_get_data(s);
+  int passo = cairo_image_surface_get_stride(s);
+  long n = 0;
+  for (int y = 0; y < b->h; y++)
+    for (int x = 0; x < b->w; x++) {
+      uint32_t png = reinterpret_cast<const uint32_t*>(dados + y * passo)[x] & 0xFFFFFF;
+      uint32_t jogo = static_cast<uint32_t>(rgbDe(getpixel(b, x, y)));
+      if (png != jogo && n++ == 0) {
+        char t[96];
+        std::snprintf(t, sizeof t, "first at (%d, %d): #%06X in the picture, #%06X drawn", x,
+                      y, png, jogo);
+        primeira = t;
+      }
+    }
+  cairo_surface_destroy(s);
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string pasta, saida, compara, falhaPng;
+  if (argc >= 3) pasta = argv[1];
+  for (int i = 2; i < argc; i++) {
+    std::string a = argv[i];
+    if (a == "--compara" && i + 1 < argc) compara = argv[++i];
+    else if (a == "--falha" && i + 1 < argc) falhaPng = argv[++i];
+    else if (saida.empty() && a[0] != '-') saida = a;
+    else pasta.clear();
+  }
+  if (pasta.empty() || saida.empty() == compara.empty())
+    return falha("usage: retrato GAME_DIR OUT.png | retrato GAME_DIR --compara PICTURE.png "
+                 "[--falha NOW.png]");
+
+  // The pictures are read from GAME_DIR; the PNG paths stay relative to where we started.
+  for (std::string* p : {&saida, &compara, &falhaPng})
+    if (!p->empty()) *p = std::filesystem::absolute(*p).string();
+
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return falha("cannot start Allegro");
+  set_color_depth(32);
+  janela.w = LARGURA;
+  janela.h = ALTURA;
+  gfx_driver = &janela;
+  screen = create_bitmap(LARGURA, ALTURA);
+  clear_bitmap(screen);
+  BITMAP* buffer = create_bitmap(LARGURA, ALTURA);
+  clear_bitmap(buffer);
+
+  if (chdir(pasta.c_str()) != 0) return falha("cannot enter " + pasta);
+  Recursos r;
+  char erro[4608];
+  if (!carregaRecursos(r, erro, sizeof erro)) return falha(erro);
+
+  // Set-up and the first play pass, then one more pass with the time bar advanced.
+  srand(SEMENTE);
+  Jogo j(buffer);
+  j.fase = FASE;
+  j.score = PONTOS;
+  j.errou = ERROS;
+  j.jogando = PREPARA_FASE;
+  passo(j, r);
+  tempoFase = TEMPO;
+  passo(j, r);
+
+  int status = 0;
+  if (!saida.empty()) {
+    if (!salva(screen, saida.c_str())) status = falha("cannot write " + saida);
+  } else {
+    std::string primeira;
+    long n = diferencas(screen, compara.c_str(), primeira);
+    if (n != 0) {
+      if (!falhaPng.empty()) salva(screen, falhaPng.c_str());
+      std::fprintf(stderr, "retrato: %s %s%s; the game draws it as %s\n", compara.c_str(),
+                   n < 0 ? "cannot be read as an 800x600 PNG" : "differs from the game's screen",
+                   n > 0 ? (" in " + std::to_string(n) + " pixels, " + primeira).c_str() : "",
+                   falhaPng.empty() ? "(no --falha given)" : falhaPng.c_str());
+      std::fprintf(stderr, "retrato: if the change is meant, redraw the picture with "
+                           "scripts/screenshot.sh\n");
+      status = 1;
+    }
+  }
+  liberaRecursos(r);
+  destroy_bitmap(buffer);
+  destroy_bitmap(screen);
+  return status;
+}
+END_OF_MAIN()
