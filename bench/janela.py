@@ -10,7 +10,7 @@
    until its time runs out. The peak resident memory is read at the end of that run.
 3. envio_tela: a stand-in pass, to show what sending frames to the X server costs.
 
-Writes a JSON file with every figure; bench/tabela.py turns it into the README table.
+Writes a JSON file with every figure; bench/tabela.py turns it into the tables of docs/PERFORMANCE.md.
 """
 
 import argparse

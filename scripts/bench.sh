@@ -4,7 +4,7 @@
 #     memcpy/memset floor, and the picture loading by encoding;
 #  2. bench/janela.py: the real game under Xvfb: start-up to the first frame, play passes per
 #     second with 50 people queued, peak resident memory;
-# and prints the tables of the README. Figures are only meaningful on a quiet machine.
+# and prints the tables of docs/PERFORMANCE.md. Figures are only meaningful on a quiet machine.
 # BENCH_REPETITIONS (default 10) and BENCH_STARTUP_RUNS (default 9) trade time for steadiness.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

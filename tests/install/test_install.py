@@ -230,6 +230,17 @@ class Instalacao(unittest.TestCase):
         with gzip.open(os.path.join(self.prefixo, "share/man/man6", NOME + ".6.gz"), "rt") as f:
             self.assertTrue(f.readline().startswith(".TH FILA-BANHEIRO 6 "))
 
+    def test_readme_removal_leaves_no_file_of_a_home_install(self):
+        casa = pasta_nova("casa com espaco")
+        instala(os.path.join(casa, ".local"))
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                               "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        bloco = re.search(r"To remove it from `~/.local`:\n\n```\n(.*?)```", readme, re.S)
+        self.assertTrue(bloco, "the README's removal commands")
+        executa("bash", "-euc", bloco.group(1), env=dict(os.environ, HOME=casa))
+        self.assertEqual(arquivos(casa), set())
+
     def test_installed_assets_are_the_built_ones(self):
         for a in recursos():
             with open(os.path.join(BUILD_DIR, "game", a), "rb") as construido, \
