@@ -13,6 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+import catalogo  # noqa: E402
 import harness  # noqa: E402
 
 SOURCE_DIR = os.environ.get("SOURCE_DIR", "")
@@ -43,10 +44,8 @@ def fresh_copy(dest):
 
 
 def game_files():
-    """The files the game runs with, as the tests' own build made them."""
-    game_dir = os.environ["GAME_DIR"]
-    return {n for n in os.listdir(game_dir)
-            if n.endswith((".bmp", ".mid", ".pcx")) or n == "patches.dat"}
+    """The files the game runs with beside its program."""
+    return set(catalogo.FILES) | {"patches.dat"}
 
 
 def programs(build):
@@ -125,9 +124,9 @@ class WrongFolder(harness.GameTestCase):
 
     def test_the_message_shows_the_way_only_from_a_foreign_folder(self):
         game_dir = os.environ["GAME_DIR"]
-        cases = (("no file of the game", set(), "telaTransicao.bmp", True),
-                 ("one picture missing", game_files() - {"barraTempo.bmp"}, "barraTempo.bmp",
-                  False))
+        first, last_picture = catalogo.FILES[0], catalogo.FILE_OF["barraTempo"]
+        cases = (("no file of the game", set(), first, True),
+                 ("one picture missing", game_files() - {last_picture}, last_picture, False))
         for name, present, missing, hint in cases:
             with self.subTest(name):
                 folder = os.path.join(SCRATCH, "wrong folder", name)

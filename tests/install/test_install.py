@@ -4,10 +4,10 @@ the desktop entry, the game started from / under Xvfb, and the Debian package cp
 Run by CTest (tests/install/CMakeLists.txt), which passes the build's paths in the environment.
 """
 
-import os
 import ctypes
 import fnmatch
 import gzip
+import os
 import re
 import shlex
 import shutil
@@ -443,7 +443,8 @@ class Pacote(unittest.TestCase):
                          if any(fnmatch.fnmatchcase(caminho, g) for g in p["Files"].split())]
                 self.assertTrue(cobre, "no licence names " + caminho)
         # The font image carries no name of the font it was rendered from.
-        with open(os.path.join(raiz, "usr/share/games", NOME, "timesNewRoman20.pcx"), "rb") as f:
+        with open(os.path.join(raiz, "usr/share/games", NOME, catalogo.FILE_OF["fonte"]),
+                  "rb") as f:
             self.assertNotIn(b"liberation", f.read().lower())
 
     def test_maintainer_and_changelog_agree_with_the_package(self):
