@@ -3,11 +3,7 @@
 # (readme.screenshot, one of the tests, fails until this is run after a change to the look).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-deps.sh" play
 build=${BUILD_DIR:-$top/build}
-if [ ! -f "$build/Makefile" ] && [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$top" -B "$build" -DBUILD_TESTING=OFF >/dev/null
-fi
-cmake --build "$build" -j"$(nproc)" --target retrato >/dev/null
+"$top/scripts/build.sh" retrato >/dev/null
 "$build/docs/retrato" "$build/game" "$top/docs/screenshot.png"
 echo "docs/screenshot.png redrawn"
