@@ -16,7 +16,7 @@ group_package=(
   dpkg-dev file
 )
 group_test=(
-  libgtest-dev python3
+  libgtest-dev python3 git
   xvfb xdotool x11-apps x11-utils imagemagick sox
   desktop-file-utils lintian clang-format
 )
