@@ -63,10 +63,13 @@ def programs(build):
 
 
 def stamps(build):
-    """Modification time of every file in the build folder."""
+    """Modification time of every file in the build folder but make's record of header
+    dependencies, which it tidies on the run after a build without building anything."""
     out = {}
     for folder, _, names in os.walk(build):
         for n in names:
+            if n.startswith("compiler_depend."):
+                continue
             p = os.path.join(folder, n)
             out[os.path.relpath(p, build)] = os.stat(p, follow_symlinks=False).st_mtime_ns
     return out
