@@ -67,8 +67,8 @@ long diferencas(BITMAP* b, const char* caminho, std::string& primeira) {
       uint32_t jogo = static_cast<uint32_t>(rgbDe(getpixel(b, x, y)));
       if (png != jogo && n++ == 0) {
         char t[96];
-        std::snprintf(t, sizeof t, "first at (%d, %d): #%06X in the picture, #%06X drawn", x,
-                      y, png, jogo);
+        std::snprintf(t, sizeof t, "first at (%d, %d): #%06X in the picture, #%06X drawn", x, y,
+                      png, jogo);
         primeira = t;
       }
     }
@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
     else pasta.clear();
   }
   if (pasta.empty() || saida.empty() == compara.empty())
-    return falha("usage: retrato GAME_DIR OUT.png | retrato GAME_DIR --compara PICTURE.png "
-                 "[--falha NOW.png]");
+    return falha(
+        "usage: retrato GAME_DIR OUT.png | retrato GAME_DIR --compara PICTURE.png "
+        "[--falha NOW.png]");
 
   // The pictures are read from GAME_DIR; the PNG paths stay relative to where we started.
   for (std::string* p : {&saida, &compara, &falhaPng})
@@ -134,8 +135,9 @@ int main(int argc, char** argv) {
                    n < 0 ? "cannot be read as an 800x600 PNG" : "differs from the game's screen",
                    n > 0 ? (" in " + std::to_string(n) + " pixels, " + primeira).c_str() : "",
                    falhaPng.empty() ? "(no --falha given)" : falhaPng.c_str());
-      std::fprintf(stderr, "retrato: if the change is meant, redraw the picture with "
-                           "scripts/screenshot.sh\n");
+      std::fprintf(stderr,
+                   "retrato: if the change is meant, redraw the picture with "
+                   "scripts/screenshot.sh\n");
       status = 1;
     }
   }

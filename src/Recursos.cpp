@@ -56,8 +56,9 @@ bool falha(const char* arquivo, const char* formato, char* erro, int tamanhoErro
     motivo = motivoSistema;
     // Not even the first file: the game was started outside its folder.
     if (falta == ENOENT && std::strcmp(arquivo, arquivoRecurso(0)) == 0)
-      dica = " (start the game with the fila-banheiro command, or scripts/play.sh in its source "
-             "folder)";
+      dica =
+          " (start the game with the fila-banheiro command, or scripts/play.sh in its source "
+          "folder)";
   }
   std::snprintf(erro, tamanhoErro, "cannot load \"%s\" from %s: %s%s", arquivo, pasta, motivo,
                 dica);

@@ -291,8 +291,8 @@ bool salvaXpm(const std::string& caminho, int lado) {
   for (uint32_t p : im.px)
     if (!codigo.count(p)) {
       size_t n = cores.size();
-      codigo[p] = p == MASCARA ? "  "
-                               : std::string{letras[n / letras.size()], letras[n % letras.size()]};
+      codigo[p] =
+          p == MASCARA ? "  " : std::string{letras[n / letras.size()], letras[n % letras.size()]};
       cores.push_back(p);
     }
   if (cores.size() > letras.size() * letras.size()) return false;
