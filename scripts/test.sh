@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything, the Windows release included, and runs every test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh"
+"$top/scripts/windows.sh"
 ctest --test-dir "${BUILD_DIR:-$top/build}" --output-on-failure -j2 "$@"

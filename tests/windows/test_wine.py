@@ -1,0 +1,168 @@
+"""The released .exe played under Wine, from the unzipped folder, as the Linux window tests
+play the Linux game: same screens compared with the game's own pictures, same automatic
+player, Esc and the close button; and a missing file shown in a message box."""
+
+import os
+import subprocess
+import time
+import unittest
+
+import wine
+from wine import harness  # the window tests' harness, beside them
+
+import game_screen  # noqa: E402  (found through the harness's folder)
+import player  # noqa: E402
+from player import BACK, IDENTITY, START  # noqa: E402
+
+FIRST_START = 90  # seconds; the first start in a new prefix sets up its devices
+SCREEN = (800, 600)
+
+
+class WindowsGame(player.PlayTestCase):
+    """One Wine for the class; each test starts the game afresh from the unzipped folder, and
+    its screens are compared with the pictures that came in the zip."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.wine = wine.Wine().__enter__()
+        try:
+            cls.folder = cls.wine.unzip(wine.release_zip())
+            cls.launcher = cls.wine.launcher(cls.folder)
+            # Wine's first start in a prefix is slow; the tests time the ones after it.
+            with harness.Game(cls.launcher, cls.folder, cls.wine.xvfb, cls.wine.env()) as g:
+                g.wait_window(FIRST_START)
+                g.tap("Escape")
+                g.wait_exit(10)
+        except BaseException:
+            cls.wine.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wine.__exit__(None, None, None)
+        if cls.wine.left_behind:
+            raise AssertionError("processes left behind: %s" % cls.wine.left_behind)
+
+    def setUp(self):
+        self.exe, self.game_dir, self.xvfb = self.launcher, self.folder, self.wine.xvfb
+        self.games = []
+
+    def start_game(self, exe=None, cwd=None, env=None, window=True):
+        g = super().start_game(exe, cwd, dict(self.wine.env(), **(env or {})), window=False)
+        if window:
+            g.wait_window(30)
+        return g
+
+    def test_window_shows_the_instructions_screen(self):
+        g = self.start_game()
+        shot = g.screenshot()
+        self.assertEqual((shot.width, shot.height), SCREEN)
+        self.assertEqual(self.sc.screen(shot), "instructions")
+        time.sleep(1.0)  # and it waits for the player
+        self.assertEqual(self.sc.screen(g.screenshot()), "instructions")
+
+    def test_identity_and_back(self):
+        g = self.start_game()
+        p = self.player(g)
+        p.wait_screen("instructions")
+        g.click(*IDENTITY)
+        p.wait_screen("identity")
+        g.click(*BACK)
+        p.wait_screen("instructions")
+
+    def test_plays_a_phase_then_a_wrong_key_marks_an_error(self):
+        g, p = self.start_playing()
+        p.play_phase()  # every person through the right door, each checked on the screen
+        self.assertEqual(p.score, 50)
+        p.make_error()  # the first box marked, score and queue unchanged
+        self.assertEqual(p.errors, 1)
+
+    def test_esc_and_close_button_end_with_status_0(self):
+        for how in ("Esc", "close button"):
+            with self.subTest(how=how):
+                g = self.start_game()
+                self.player(g).wait_screen("instructions")
+                asked = time.monotonic()
+                if how == "Esc":
+                    g.tap("Escape")
+                else:
+                    g.close()
+                status = g.wait_exit(5)
+                took = time.monotonic() - asked
+                print("%s: the process ended %.2f s after" % (how, took))
+                self.assertEqual(status, 0, "still running 5 s after %s" % how
+                                 if status is None else "status %s" % status)
+
+
+class MissingFile(unittest.TestCase):
+    """A file missing beside the .exe: the player sees the line in a message box, which waits
+    for OK; then the process ends with status 1, the same line on stderr."""
+
+    def test_message_box_then_status_1(self):
+        with wine.Wine() as w:
+            zip_path = wine.release_zip()
+            # The first picture loaded, the tune and the font (loaded last).
+            for i, name in enumerate(("telaTransicao.bmp", "endless-mine-zone.mid",
+                                      "timesNewRoman20.pcx")):
+                with self.subTest(name=name):
+                    folder = w.unzip(zip_path, "case%d" % i)
+                    os.remove(os.path.join(folder, name))
+                    self._run(w, folder, name)
+        self.assertEqual(w.left_behind, [], "processes left behind")
+
+    def _run(self, w, folder, name):
+        err_path = os.path.join(os.path.dirname(folder), "stderr")
+        with open(err_path, "wb") as err:  # a file, no terminal: the box is shown
+            proc = subprocess.Popen([w.launcher(folder)], cwd=folder, env=w.env(),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=err, start_new_session=True)
+        try:
+            box = self._wait_for_box(w, proc, FIRST_START)
+            time.sleep(1.0)
+            self.assertIsNone(proc.poll(), "the game ended before the box was dismissed")
+            self.assertGreater(self._brightness(w, box), 0.5, "the box is not drawn")
+            w.xvfb.run("xdotool", "windowfocus", "--sync", box)
+            w.xvfb.run("xdotool", "key", "Return")
+            status = proc.wait(10)
+        finally:
+            if proc.poll() is None:
+                os.killpg(proc.pid, 9)
+                proc.wait()
+        with open(err_path, "rb") as f:
+            err = f.read().decode(errors="replace")
+        lines = [l for l in err.splitlines() if l.startswith("fila-banheiro:")]
+        self.assertEqual(status, 1, err[-2000:])
+        self.assertEqual(len(lines), 1, err[-2000:])
+        self.assertIn('cannot load "%s"' % name, lines[0])
+        self.assertTrue(lines[0].rstrip().endswith(wine.FOLDER + ": No such file or directory"),
+                        "the line names the folder: %s" % lines[0])
+
+    @staticmethod
+    def _wait_for_box(w, proc, timeout):
+        """The id of a visible window titled like the game's that is not the game's 800x600."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if proc.poll() is not None:
+                raise AssertionError("the game ended (%s) without a message box" % proc.returncode)
+            ids = w.xvfb.run("xdotool", "search", "--onlyvisible", "--name",
+                             "^%s$" % harness.WINDOW_NAME, check=False).split()
+            for i in ids:
+                geometry = w.xvfb.run("xdotool", "getwindowgeometry", "--shell", i,
+                                      check=False).decode()
+                size = dict(l.split("=") for l in geometry.split() if "=" in l)
+                if (int(size.get("WIDTH", 0)), int(size.get("HEIGHT", 0))) not in (SCREEN, (0, 0)):
+                    return i.decode()
+            time.sleep(0.2)
+        raise AssertionError("no message box within %gs" % timeout)
+
+    @staticmethod
+    def _brightness(w, window):
+        """Mean brightness (0-1) of a window: a drawn box is light, an undrawn one black."""
+        xwd = w.xvfb.run("xwd", "-silent", "-id", window)
+        out = subprocess.run([harness.CONVERT, "xwd:-", "-colorspace", "Gray", "-format",
+                              "%[fx:mean]", "info:"], input=xwd, capture_output=True, check=True)
+        return float(out.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
