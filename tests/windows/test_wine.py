@@ -125,9 +125,10 @@ class MissingFile(unittest.TestCase):
             w.xvfb.run("xdotool", "key", "Return")
             status = proc.wait(10)
         finally:
-            if proc.poll() is None:
+            if proc.poll() is None:  # failed: nothing of this run may reach the next
                 os.killpg(proc.pid, 9)
                 proc.wait()
+                w.stop_all()
         with open(err_path, "rb") as f:
             err = f.read().decode(errors="replace")
         lines = [l for l in err.splitlines() if l.startswith("fila-banheiro:")]
@@ -139,8 +140,10 @@ class MissingFile(unittest.TestCase):
 
     @staticmethod
     def _wait_for_box(w, proc, timeout):
-        """The id of a visible window titled like the game's that is not the game's 800x600."""
+        """The id of the message box: a visible window titled like the game's, smaller than
+        the game's 800x600 window (which the game may close or hide first)."""
         deadline = time.monotonic() + timeout
+        game_windows = set()
         while time.monotonic() < deadline:
             if proc.poll() is not None:
                 raise AssertionError("the game ended (%s) without a message box" % proc.returncode)
@@ -150,7 +153,10 @@ class MissingFile(unittest.TestCase):
                 geometry = w.xvfb.run("xdotool", "getwindowgeometry", "--shell", i,
                                       check=False).decode()
                 size = dict(l.split("=") for l in geometry.split() if "=" in l)
-                if (int(size.get("WIDTH", 0)), int(size.get("HEIGHT", 0))) not in (SCREEN, (0, 0)):
+                size = (int(size.get("WIDTH", 0)), int(size.get("HEIGHT", 0)))
+                if size == SCREEN:
+                    game_windows.add(i)
+                elif i not in game_windows and 100 <= size[0] < 800 and 40 <= size[1] < 600:
                     return i.decode()
             time.sleep(0.2)
         raise AssertionError("no message box within %gs" % timeout)

@@ -121,19 +121,25 @@ class Wine:
                 continue
         return found
 
+    def stop_all(self):
+        """Ends every process of the prefix, its server last; returns those that outlived the
+        server's own shutdown (and were killed)."""
+        subprocess.run([self.wineserver, "--kill"], env=self.env(), timeout=30,
+                       stdin=subprocess.DEVNULL, capture_output=True)
+        deadline = time.monotonic() + 10
+        while self.processes() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        left = self.processes()
+        for pid in left:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        return left
+
     def __exit__(self, *exc):
         if self.root and os.path.isdir(self.prefix):
-            subprocess.run([self.wineserver, "--kill"], env=self.env(), timeout=30,
-                           stdin=subprocess.DEVNULL, capture_output=True)
-            deadline = time.monotonic() + 10
-            while self.processes() and time.monotonic() < deadline:
-                time.sleep(0.1)
-            self.left_behind = self.processes()
-            for pid in self.left_behind:
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
+            self.left_behind = self.stop_all()
         if self.wm:
             if self.wm.poll() is None:
                 os.killpg(self.wm.pid, signal.SIGKILL)
