@@ -18,6 +18,20 @@ FIRST_START = 90  # seconds; the first start in a new prefix sets up its devices
 SCREEN = (800, 600)
 
 
+class WineGame(harness.Game):
+    """Wine hands the window's input to the game in batches, later than X does: a press and
+    its release can arrive within one pass of the game's loop, which then never sees the key
+    down. Held longer, every press lasts over a pass, as a person's does."""
+
+    HOLD = 0.4
+
+    def tap(self, key, hold=HOLD):
+        super().tap(key, hold)
+
+    def click(self, x, y, hold=HOLD, park=(790, 590)):
+        super().click(x, y, hold, park)
+
+
 class WindowsGame(player.PlayTestCase):
     """One Wine for the class; each test starts the game afresh from the unzipped folder, and
     its screens are compared with the pictures that came in the zip."""
@@ -29,10 +43,12 @@ class WindowsGame(player.PlayTestCase):
             cls.folder = cls.wine.unzip(wine.release_zip())
             cls.launcher = cls.wine.launcher(cls.folder)
             # Wine's first start in a prefix is slow; the tests time the ones after it.
-            with harness.Game(cls.launcher, cls.folder, cls.wine.xvfb, cls.wine.env()) as g:
+            with WineGame(cls.launcher, cls.folder, cls.wine.xvfb, cls.wine.env()) as g:
                 g.wait_window(FIRST_START)
                 g.tap("Escape")
-                g.wait_exit(10)
+                if g.wait_exit(10) is None:
+                    g.stop()
+                    cls.wine.stop_all()
         except BaseException:
             cls.wine.__exit__(None, None, None)
             raise
@@ -48,10 +64,24 @@ class WindowsGame(player.PlayTestCase):
         self.games = []
 
     def start_game(self, exe=None, cwd=None, env=None, window=True):
-        g = super().start_game(exe, cwd, dict(self.wine.env(), **(env or {})), window=False)
+        g = WineGame(exe or self.exe, cwd or self.game_dir, self.xvfb,
+                     dict(self.wine.env(), **(env or {})))
+        self.games.append(g)
+        self.addCleanup(self._end, g)
+        g.start()
         if window:
-            g.wait_window(30)
+            g.wait_window(60)
+            # Wine acquires its input devices when the window manager activates the window, as
+            # a player's click or start does; a bare focus change (the harness's) may leave
+            # keys unseen.
+            self.xvfb.run("xdotool", "windowactivate", "--sync", str(g.window))
+            time.sleep(0.5)
         return g
+
+    def _end(self, g):
+        if g.running():  # a game that had to be killed: nothing of it may reach the next test
+            g.stop()
+            self.wine.stop_all()
 
     def test_window_shows_the_instructions_screen(self):
         g = self.start_game()
