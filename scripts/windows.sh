@@ -11,7 +11,8 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 toolchain=$top/cmake/mingw-w64-x86_64.cmake
 patch=$top/windows/allegro.patch
-library=$out/allegro
+# Installed inside its own build folder, which the checks of the source tree skip.
+library=$out/allegro-build/build/prefix
 origem=allegro4.4
 
 # Debian's own source package carries the library's release tarball; apt checks the index
@@ -49,7 +50,7 @@ verified_tarball() {
 build_library() {
   local tarball=$1 work=$out/allegro-build
   echo "windows: building the library for Windows (a few minutes, once)"
-  rm -rf "$work" "$library"
+  rm -rf "$work"
   mkdir -p "$work/src"
   tar -xzf "$tarball" -C "$work/src" --strip-components=1
   patch -d "$work/src" -p1 --quiet <"$patch"
