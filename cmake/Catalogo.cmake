@@ -1,7 +1,7 @@
 # The game's files, read from the catalogue the game itself is compiled from:
 #   ASSET_FILES   every file, in load order
 #   ASSET_MUSIC   the tune (the instrument packer reads it)
-set(CATALOGO_H ${PROJECT_SOURCE_DIR}/src/Catalogo.h)
+set(CATALOGO_H ${CMAKE_CURRENT_LIST_DIR}/../src/Catalogo.h)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CATALOGO_H})
 file(STRINGS ${CATALOGO_H} linhas REGEX "^ *RECURSO\\(")
 # The lines end in the macro's backslashes, which would join them into one list item.
