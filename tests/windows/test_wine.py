@@ -164,8 +164,8 @@ class MissingFile(unittest.TestCase):
         self.assertEqual(status, 1, err[-2000:])
         self.assertEqual(len(lines), 1, err[-2000:])
         self.assertIn('cannot load "%s"' % name, lines[0])
-        self.assertTrue(lines[0].rstrip().endswith(wine.FOLDER + ": No such file or directory"),
-                        "the line names the folder: %s" % lines[0])
+        self.assertIn("\\%s: No such file or directory" % wine.FOLDER, lines[0],
+                      "the line names the folder")
 
     @staticmethod
     def _wait_for_box(w, proc, timeout):
