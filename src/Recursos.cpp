@@ -43,6 +43,15 @@ bool carrega(BITMAP*& b, const char* arquivo) { return (b = load_bitmap(arquivo,
 bool carrega(MIDI*& m, const char* arquivo) { return (m = load_midi(arquivo)); }
 bool carrega(FONT*& f, const char* arquivo) { return (f = load_font(arquivo, nullptr, nullptr)); }
 
+// How to start the game where its files are, as each platform ships it.
+#ifdef _WIN32
+const char* const DICA_FORA =
+    " (start fila-banheiro.exe in the folder it came in, with the game's files beside it)";
+#else
+const char* const DICA_FORA =
+    " (start the game with the fila-banheiro command, or scripts/play.sh in its source folder)";
+#endif
+
 // Says why `arquivo` could not be used: missing, unreadable, or not in the expected format.
 bool falha(const char* arquivo, const char* formato, char* erro, int tamanhoErro) {
   char pasta[4096];
@@ -55,10 +64,7 @@ bool falha(const char* arquivo, const char* formato, char* erro, int tamanhoErro
     std::snprintf(motivoSistema, sizeof motivoSistema, "%s", std::strerror(falta));
     motivo = motivoSistema;
     // Not even the first file: the game was started outside its folder.
-    if (falta == ENOENT && std::strcmp(arquivo, arquivoRecurso(0)) == 0)
-      dica =
-          " (start the game with the fila-banheiro command, or scripts/play.sh in its source "
-          "folder)";
+    if (falta == ENOENT && std::strcmp(arquivo, arquivoRecurso(0)) == 0) dica = DICA_FORA;
   }
   std::snprintf(erro, tamanhoErro, "cannot load \"%s\" from %s: %s%s", arquivo, pasta, motivo,
                 dica);
