@@ -73,21 +73,24 @@ class Player:
 
     def countdown(self, timeout=6.0):
         """Watches the countdown until play starts; returns [[text, first shot, last shot]] and
-        keeps the first play shot as self.first_play and the one before it as self.before_play."""
+        keeps the first play shot as self.first_play and the one before it as self.before_play.
+        Captures follow each other closely: a capture the same as the last is not read again."""
         seen = []
         deadline = time.monotonic() + timeout
+        last, reading = None, None
         while time.monotonic() < deadline:
             shot = self.g.screenshot()
-            kind = self.sc.screen(shot)
+            if last is None or shot.rgb != last.rgb:
+                kind = self.sc.screen(shot)
+                reading = kind, self.sc.countdown_text(shot) if kind == "countdown" else None
+            last = shot
+            kind, text = reading
             if kind == "play" and seen:
                 self.first_play = shot
                 return seen
             self.before_play = shot
-            if kind != "countdown":
-                continue  # a frame caught while being copied
-            text = self.sc.countdown_text(shot)
             if text is None:
-                continue
+                continue  # not the countdown, or a frame caught while being copied
             if seen and seen[-1][0] == text:
                 seen[-1][2] = shot
             else:
@@ -110,10 +113,11 @@ class Player:
         self.log.append((self.phase, person, doors, side))
         if self.left == 0:
             return  # the countdown follows at once; the next phase shows the score
-        self.g.wait_for(
+        shot = self.g.wait_for(
             lambda s: self.sc.screen(s) == "play" and self.sc.shows_score(s, self.score), 2.0,
             "SCORE: %d after sending %s %s" % (self.score, person, side))
-        marks = self.sc.error_marks(self.g.screenshot())
+        # A right choice leaves the boxes as they were: the shot with the new score shows them.
+        marks = self.sc.error_marks(shot)
         if marks != ERROR_MARKS[self.errors]:
             raise PlayError("error boxes %r after a right choice" % (marks,))
 
