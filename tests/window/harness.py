@@ -41,8 +41,20 @@ STARVED = 0.7
 LEAD = 0.25
 
 
+# Seconds CTest lets a window test run unless it says otherwise with @timeout.
+DEFAULT_TIMEOUT = 90
+
+
 class HarnessError(Exception):
     pass
+
+
+def timeout(seconds):
+    """Marks a test method (or a TestCase class) with the time CTest lets it run."""
+    def mark(f):
+        f.ctest_timeout = seconds
+        return f
+    return mark
 
 
 def _stop(proc, grace=2.0):
@@ -699,7 +711,8 @@ class GameTestCase(unittest.TestCase):
 # suppressions (library.supp, leaks wholly inside library calls) never cover a leak of ours.
 SANITIZER_ENV = {
     "ASAN_OPTIONS": "detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=40:exitcode=23",
-    "LSAN_OPTIONS": "suppressions=%s:print_suppressions=1"
+    # Quoted: the path may hold spaces or colons.
+    "LSAN_OPTIONS": "suppressions=\"%s\":print_suppressions=1"
                     % os.path.join(os.path.dirname(os.path.abspath(__file__)), "library.supp"),
     "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
 }

@@ -38,6 +38,7 @@ def garbage(name):
     return signatures[os.path.splitext(name)[1]] + bytes(rnd.getrandbits(8) for _ in range(4096))
 
 
+@harness.timeout(180)
 class BadAssets(unittest.TestCase):
     @classmethod
     def setUpClass(cls):

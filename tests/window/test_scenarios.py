@@ -48,6 +48,7 @@ class Scenarios(player.PlayTestCase):
                 g.stop()
         self.fail("no measurement could be judged in %d attempts: %s" % (ATTEMPTS, why))
 
+    @harness.timeout(150)
     def test_countdown_one_second_apart(self):
         def attempt():
             g = self.start_game()
@@ -76,6 +77,7 @@ class Scenarios(player.PlayTestCase):
         time.sleep(1.0)
         self.assertEqual(self.sc.screen(g.screenshot()), "gameover")
 
+    @harness.timeout(150)
     def test_restart_starts_a_new_game_at_phase_1(self):
         g, p = self.start_playing()
         p.play_phase()  # lose in phase 2, with a score, so the restart has something to reset
@@ -92,6 +94,7 @@ class Scenarios(player.PlayTestCase):
         self.assertNotIn(None, queue[:5], "phase 1 queues 5 people: %r" % queue)
         self.assertIsNone(queue[5], "phase 1 queues 5 people: %r" % queue)
 
+    @harness.timeout(240)
     def test_phase_ends_by_time(self):
         def attempt():
             g, p = self.start_playing()
