@@ -39,8 +39,6 @@ FRAME_DELAY = 0.02
 STARVED = 0.7
 # ...and a hold-up up to this long (s) before a change was seen can have delayed it.
 LEAD = 0.25
-
-
 # Seconds CTest lets a window test run unless it says otherwise with @timeout.
 DEFAULT_TIMEOUT = 90
 
@@ -412,15 +410,6 @@ class XConnection:
         if not self.x.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(ev)):
             raise HarnessError("XSendEvent failed")
         self.x.XFlush(self.dpy)
-
-
-def send_delete_window(display, window):
-    """What a window manager sends when the user clicks a window's close button."""
-    c = XConnection(display)
-    try:
-        c.delete_window(window)
-    finally:
-        c.close()
 
 
 class Game:
