@@ -14,6 +14,9 @@ START = (400, 500)  # inside the instructions screen's start hotspot
 IDENTITY = (697, 542)  # the instructions screen's identity button
 BACK = (697, 93)  # identity: back; game over: restart
 KEYS = {"left": "a", "right": "d"}
+# How long the window may take to show what a key did: generous, as a busy machine can hold the
+# game back for a good part of a second; a game that answers cannot miss it.
+ANSWER = 5.0
 # The error boxes after 0, 1 and 2 errors.
 ERROR_MARKS = {0: ("quadrado", "quadrado"), 1: ("erro", "quadrado"), 2: ("erro", "erro")}
 
@@ -32,10 +35,10 @@ class Player:
         self.log = []
 
     # --- reading -------------------------------------------------------------------------
-    def wait_screen(self, kind, timeout=3.0):
+    def wait_screen(self, kind, timeout=ANSWER):
         return self.g.wait_for(lambda s: self.sc.screen(s) == kind, timeout, "the %s screen" % kind)
 
-    def read_play(self, timeout=2.0):
+    def read_play(self, timeout=ANSWER):
         """(person, (left kind, right kind)) once two screenshots in a row agree on both: a
         screenshot taken while the game copies a frame may mix two frames."""
         deadline = time.monotonic() + timeout
@@ -114,7 +117,7 @@ class Player:
         if self.left == 0:
             return  # the countdown follows at once; the next phase shows the score
         shot = self.g.wait_for(
-            lambda s: self.sc.screen(s) == "play" and self.sc.shows_score(s, self.score), 2.0,
+            lambda s: self.sc.screen(s) == "play" and self.sc.shows_score(s, self.score), ANSWER,
             "SCORE: %d after sending %s %s" % (self.score, person, side))
         # A right choice leaves the boxes as they were: the shot with the new score shows them.
         marks = self.sc.error_marks(shot)
@@ -134,9 +137,9 @@ class Player:
         self.g.tap(KEYS[self.door_side(person, doors, right=False)])
         self.errors += 1
         if self.errors == 3:
-            return self.wait_screen("gameover", 2.0)
+            return self.wait_screen("gameover", ANSWER)
         marks = ERROR_MARKS[self.errors]
-        shot = self.g.wait_for(lambda s: self.sc.error_marks(s) == marks, 2.0,
+        shot = self.g.wait_for(lambda s: self.sc.error_marks(s) == marks, ANSWER,
                                "error boxes %r" % (marks,))
         if not self.sc.shows_score(shot, self.score):
             raise PlayError("a wrong key changed the score")
