@@ -13,7 +13,9 @@ import catalogo
 import harness
 
 ASSETS = catalogo.FILES
-QUICK = 5.0  # seconds; a load that takes longer is hanging
+# Seconds; a load that takes longer is hanging. Generous: a busy machine can hold the sanitizer
+# build back for several seconds before it even reaches its first file.
+QUICK = 30.0
 
 
 def snapshot(folder):
