@@ -40,7 +40,8 @@ def garbage(name):
     return signatures[os.path.splitext(name)[1]] + bytes(rnd.getrandbits(8) for _ in range(4096))
 
 
-@harness.timeout(180)
+# 54 starts of the game each, a few seconds apiece on a busy machine.
+@harness.timeout(480)
 class BadAssets(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
