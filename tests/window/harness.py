@@ -39,6 +39,9 @@ FRAME_DELAY = 0.02
 STARVED = 0.7
 # ...and a hold-up up to this long (s) before a change was seen can have delayed it.
 LEAD = 0.25
+# CPU time (s) the game's main thread runs, at the least, while a key or button is held or
+# after it is let go: many passes of its frame loop. Waited for at most INPUT_BOUND (s).
+GAME_SEES, INPUT_BOUND = 0.03, 5.0
 # Seconds CTest lets a window test run unless it says otherwise with @timeout.
 DEFAULT_TIMEOUT = 90
 
@@ -564,6 +567,11 @@ class Game:
         self.waits.append((until, cpu_waits((self.proc.pid, self.x.proc.pid))))
         return shot
 
+    def capture_gap(self, start, end):
+        """The longest time (s) between two captures from `start` to `end`."""
+        times = [start] + [w[0] for w in self.waits if start < w[0] < end] + [end]
+        return max(b - a for a, b in zip(times, times[1:]))
+
     def held_back(self, start, end):
         """The longest time, in seconds, that a thread of the game or of the X server spent
         waiting for a CPU between `start` and `end`, as the captures in between sampled it: a
@@ -605,13 +613,33 @@ class Game:
     def key_up(self, key):
         self.x.conn.key(key, False)
 
-    def tap(self, key, hold=0.12):
-        """Presses a key for `hold` seconds: several frames, so the game's key[] sees it."""
+    def let_run(self, seconds):
+        """Waits `seconds`, and longer if need be until the game's main thread has run
+        GAME_SEES seconds of its frame loop meanwhile: on a busy machine a key held or released
+        for a fixed time may fall wholly between two of the game's passes."""
+        def ran():
+            try:
+                with open("/proc/%d/task/%d/schedstat" % (self.proc.pid, self.proc.pid)) as f:
+                    return int(f.read().split()[0]) / 1e9
+            except (OSError, ValueError, IndexError):
+                return None
+        start, before = time.monotonic(), ran()
+        time.sleep(seconds)
+        while before is not None and time.monotonic() - start < INPUT_BOUND:
+            now = ran()
+            if now is None or now - before >= GAME_SEES:
+                return
+            time.sleep(0.005)
+
+    def tap(self, key, hold=0.12, after=0.03):
+        """Presses a key for `hold` seconds, then leaves it up for `after`, each long enough for
+        the game's passes to see it: a press the game never saw released is not a new one."""
         self.key_down(key)
         try:
-            time.sleep(hold)
+            self.let_run(hold)
         finally:
             self.key_up(key)
+        self.let_run(after)
 
     def move(self, x, y):
         self.x.conn.move(self.window, x, y)
@@ -620,14 +648,14 @@ class Game:
         """Left button pressed at (x, y) in window coordinates, held, released; then the pointer
         goes to `park`, away from the hotspots and the pictures the tests read."""
         self.move(x, y)
-        time.sleep(0.05)
+        self.let_run(0.05)
         self.x.conn.button(1, True)
         try:
-            time.sleep(hold)
+            self.let_run(hold)
         finally:
             self.x.conn.button(1, False)
         if park:
-            time.sleep(0.05)
+            self.let_run(0.05)
             self.move(*park)
 
     def close(self):

@@ -17,6 +17,8 @@ KEYS = {"left": "a", "right": "d"}
 # How long the window may take to show what a key did: generous, as a busy machine can hold the
 # game back for a good part of a second; a game that answers cannot miss it.
 ANSWER = 5.0
+# A hold-up (s) this long can hide a countdown text, shown for a second, from every capture.
+HIDES_A_TEXT = 0.5
 # The error boxes after 0, 1 and 2 errors.
 ERROR_MARKS = {0: ("quadrado", "quadrado"), 1: ("erro", "quadrado"), 2: ("erro", "erro")}
 
@@ -79,7 +81,8 @@ class Player:
         keeps the first play shot as self.first_play and the one before it as self.before_play.
         Captures follow each other closely: a capture the same as the last is not read again."""
         seen = []
-        deadline = time.monotonic() + timeout
+        self.countdown_from = time.monotonic()
+        deadline = self.countdown_from + timeout
         last, reading = None, None
         while time.monotonic() < deadline:
             shot = self.g.screenshot()
@@ -102,10 +105,30 @@ class Player:
                         % (timeout, [s[0] for s in seen]))
 
     def check_countdown(self, seen):
+        """Fails unless the countdown showed "3", "2", "1", "GO" in order ("3" can be as short as
+        the time left in the timer's current second and go unseen). A text not seen while the
+        machine held the game back or the captures stopped, for long enough to hide it, is no
+        fault of the game: returns why the countdown cannot be judged (None when it can)."""
         texts = [s[0] for s in seen]
-        # "3" can be as short as the time left in the timer's current second; the others last one.
-        if texts not in (["3", "2", "1", "GO"], ["2", "1", "GO"]):
+        order = list(game_screen.COUNTDOWN)
+        if sorted(set(texts), key=order.index) != texts:
             raise PlayError("countdown showed %r" % texts)
+        why = []
+        for t in order[1:]:
+            if t in texts:
+                continue
+            # Between the last sight of the text before and the first of the one after.
+            before = [s[2].when for s in seen if order.index(s[0]) < order.index(t)]
+            after = [s[1].until for s in seen if order.index(s[0]) > order.index(t)]
+            lo = before[-1] if before else self.countdown_from
+            hi = after[0] if after else self.first_play.until
+            hidden = max(self.g.held_back(lo, hi), self.g.capture_gap(lo, hi))
+            if hidden < HIDES_A_TEXT:
+                raise PlayError("countdown showed %r, no %r" % (texts, t))
+            why.append("no %r seen: the machine held the game back %.3f s" % (t, hidden))
+        if why:
+            print("countdown not judged: %s" % "; ".join(why))
+        return "; ".join(why) or None
 
     def dispatch(self, person, doors):
         """Sends the front person through the right door and checks the game's answer."""

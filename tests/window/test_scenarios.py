@@ -55,7 +55,9 @@ class Scenarios(player.PlayTestCase):
             p = self.player(g)
             p.start()
             seen = p.countdown()
-            p.check_countdown(seen)
+            unseen = p.check_countdown(seen)
+            if unseen:
+                return unseen
             # Each change happened between the last shot of one text and the first of the next.
             changes = [Change(a[2], b[1]) for a, b in zip(seen, seen[1:])]
             changes.append(Change(seen[-1][2], p.first_play))
