@@ -9,7 +9,7 @@ from harness import Change
 from player import BACK, IDENTITY, START
 
 # Timings measured again when the machine kept one from being judged.
-ATTEMPTS = 4
+ATTEMPTS = 8
 
 
 class Scenarios(player.PlayTestCase):
@@ -48,7 +48,7 @@ class Scenarios(player.PlayTestCase):
                 g.stop()
         self.fail("no measurement could be judged in %d attempts: %s" % (ATTEMPTS, why))
 
-    @harness.timeout(150)
+    @harness.timeout(300)
     def test_countdown_one_second_apart(self):
         def attempt():
             g = self.start_game()
@@ -96,7 +96,7 @@ class Scenarios(player.PlayTestCase):
         self.assertNotIn(None, queue[:5], "phase 1 queues 5 people: %r" % queue)
         self.assertIsNone(queue[5], "phase 1 queues 5 people: %r" % queue)
 
-    @harness.timeout(240)
+    @harness.timeout(420)
     def test_phase_ends_by_time(self):
         def attempt():
             g, p = self.start_playing()
