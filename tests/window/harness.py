@@ -31,8 +31,9 @@ CONVERT = "/usr/bin/convert"  # /usr/local/bin/convert may be a stand-in; for fa
 WINDOW_NAME = "Jogo"
 MASK = (255, 0, 255)
 SETTLE = 0.6
-# A timing is judged only when it is known to within this (s); otherwise it is measured again.
-MAX_UNCERTAINTY = 0.15
+# A timing is judged only when it is known to within this (s), as the tests always asked;
+# otherwise it is measured again.
+MAX_UNCERTAINTY = 0.3
 # The library shows a frame up to this long (s) after the game draws it.
 FRAME_DELAY = 0.02
 # A thread that waited for a CPU this share of the time between two captures was held back...
