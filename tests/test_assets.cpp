@@ -1,10 +1,12 @@
 // The generated pictures, font and tune, loaded with the real library from the game folder.
 #include <allegro.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -13,6 +15,7 @@
 
 #include "Catalogo.h"
 #include "Layout.h"
+#include "Recursos.h"
 #include "headless.h"
 #include "paleta.h"
 
@@ -114,6 +117,94 @@ INSTANTIATE_TEST_SUITE_P(Catalogo, Figuras, ::testing::ValuesIn(FIGURAS), [](con
   std::string n = info.param.arquivo;
   return n.substr(0, n.find('.'));
 });
+
+// The game's own load of its folder: each handle, in the game's load order, gets the file
+// named after it (a picture's handle is its file's stem), and the catalogue lists them so.
+#define FIGURA(nome) \
+  { &Recursos::nome, #nome }
+const struct {
+  BITMAP* Recursos::*campo;
+  const char* nome;
+} ORDEM_DAS_FIGURAS[] = {
+    FIGURA(telaTransicao),  FIGURA(telaGameOver), FIGURA(telaJogo), FIGURA(telaInstrucoes),
+    FIGURA(telaIdentidade), FIGURA(homem),        FIGURA(mulher),   FIGURA(genderqueer),
+    FIGURA(homemTrans),     FIGURA(mulherTrans),  FIGURA(cor1),     FIGURA(cor2),
+    FIGURA(cor3),           FIGURA(placaH1),      FIGURA(placaH2),  FIGURA(placaH3),
+    FIGURA(placaM1),        FIGURA(placaM2),      FIGURA(placaM3),  FIGURA(botao),
+    FIGURA(botao2),         FIGURA(erro),         FIGURA(quadrado), FIGURA(barra),
+    FIGURA(barraTempo),
+};
+#undef FIGURA
+
+bool mesmosPixels(BITMAP* a, BITMAP* b) {
+  if (a->w != b->w || a->h != b->h || bitmap_color_depth(a) != bitmap_color_depth(b)) return false;
+  for (int y = 0; y < a->h; y++)
+    if (std::memcmp(a->line[y], b->line[y], a->w * ((bitmap_color_depth(a) + 7) / 8)) != 0)
+      return false;
+  return true;
+}
+
+bool termina(const std::string& s, const std::string& fim) {
+  return s.size() >= fim.size() && s.compare(s.size() - fim.size(), fim.size(), fim) == 0;
+}
+
+TEST(Catalogo, CadaArquivoCarregaNoSeuHandleNaOrdemDoJogo) {
+  teste::iniciaAllegro();
+  char antes[4096];
+  ASSERT_NE(getcwd(antes, sizeof antes), nullptr);
+  ASSERT_EQ(chdir(GAME_DIR), 0);
+  Recursos r;
+  char erro[4608] = "";
+  bool carregou = carregaRecursos(r, erro, sizeof erro);
+  ASSERT_EQ(chdir(antes), 0);
+  ASSERT_TRUE(carregou) << erro;
+
+  const int figuras = sizeof ORDEM_DAS_FIGURAS / sizeof ORDEM_DAS_FIGURAS[0];
+  ASSERT_EQ(TOTAL_RECURSOS, figuras + 2) << "25 pictures, the music, the font";
+  for (int i = 0; i < figuras; i++) {
+    const auto& f = ORDEM_DAS_FIGURAS[i];
+    const char* arquivo = arquivoRecurso(i);
+    ASSERT_NE(arquivo, nullptr) << i;
+    EXPECT_EQ(std::string(arquivo), std::string(f.nome) + ".bmp")
+        << "place " << i << " of the load order";
+    BITMAP* doArquivo = load_bitmap(caminho(std::string(f.nome) + ".bmp").c_str(), nullptr);
+    ASSERT_NE(doArquivo, nullptr) << f.nome;
+    ASSERT_NE(r.*f.campo, nullptr) << f.nome;
+    EXPECT_TRUE(mesmosPixels(r.*f.campo, doArquivo))
+        << "the handle " << f.nome << " holds another picture";
+    destroy_bitmap(doArquivo);
+  }
+
+  const std::string musica = arquivoRecurso(figuras), fonte = arquivoRecurso(figuras + 1);
+  EXPECT_TRUE(termina(musica, ".mid")) << musica;
+  EXPECT_TRUE(termina(fonte, ".pcx")) << fonte;
+  EXPECT_EQ(arquivoRecurso(TOTAL_RECURSOS), nullptr);
+  EXPECT_EQ(arquivoRecurso(-1), nullptr);
+  MIDI* m = load_midi(caminho(musica).c_str());
+  ASSERT_TRUE(m && r.gameMusic);
+  EXPECT_EQ(r.gameMusic->divisions, m->divisions);
+  for (int t = 0; t < MIDI_TRACKS; t++) {
+    ASSERT_EQ(r.gameMusic->track[t].len, m->track[t].len) << "track " << t;
+    if (m->track[t].len) {
+      EXPECT_EQ(std::memcmp(r.gameMusic->track[t].data, m->track[t].data, m->track[t].len), 0) << t;
+    }
+  }
+  destroy_midi(m);
+  // The font: the same text, drawn with both, leaves the same pixels.
+  FONT* f = load_font(caminho(fonte).c_str(), nullptr, nullptr);
+  ASSERT_TRUE(f && r.fonte);
+  BITMAP* a = create_bitmap(400, 40);
+  BITMAP* b = create_bitmap(400, 40);
+  clear_to_color(a, makecol(255, 255, 255));
+  clear_to_color(b, makecol(255, 255, 255));
+  textout_ex(a, r.fonte, "SCORE: 0123456789 GO", 0, 0, makecol(0, 0, 0), -1);
+  textout_ex(b, f, "SCORE: 0123456789 GO", 0, 0, makecol(0, 0, 0), -1);
+  EXPECT_TRUE(mesmosPixels(a, b)) << "the font handle holds another font";
+  destroy_bitmap(a);
+  destroy_bitmap(b);
+  destroy_font(f);
+  liberaRecursos(r);
+}
 
 // Pictures used together on the screen.
 class Tela : public ::testing::Test {

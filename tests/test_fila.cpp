@@ -124,18 +124,39 @@ class FilaDesenho : public ::testing::Test {
   }
 };
 
-TEST_F(FilaDesenho, CadaFaixaDeCodigoUsaSuaFigura) {
+// At each edge between two code ranges, a person is drawn with their own picture and no other:
+// the pictures here are opaque only in a stripe of their own, so a picture drawn under
+// another still shows, and a pixel's colour tells which picture put it there.
+TEST_F(FilaDesenho, CadaFaixaDeCodigoUsaSuaFiguraESoEla) {
+  BITMAP* listras[5];
+  for (int k = 0; k < 5; k++) {
+    listras[k] = create_bitmap(L, A);
+    clear_to_color(listras[k], makecol(255, 0, 255));
+    rectfill(listras[k], 6 * k, 0, 6 * k + 5, A - 1, makecol(cores[k].r, cores[k].g, cores[k].b));
+  }
   // woman 0..9, man 10..19, trans woman 20..21, trans man 22..23, genderqueer 24
   const struct {
-    int codigo;
-    int figura;
+    int codigo, figura;
   } casos[] = {{0, 0}, {9, 0}, {10, 1}, {19, 1}, {20, 2}, {21, 2}, {22, 3}, {23, 3}, {24, 4}};
   for (const auto& c : casos) {
     clear_to_color(buffer, makecol(fundo.r, fundo.g, fundo.b));
     Fila f = filaCom({c.codigo});
-    desenha(f);
-    EXPECT_EQ(teste::pixel(buffer, 350 + 10, 300 + 10), cores[c.figura]) << "code " << c.codigo;
+    f.desenha_pessoa(buffer, listras[0], listras[1], listras[2], listras[3], listras[4]);
+    int certos = 0, outros = 0;
+    for (int y = 0; y < buffer->h; y++)
+      for (int x = 0; x < buffer->w; x++) {
+        teste::Rgb p = teste::pixel(buffer, x, y);
+        if (p == fundo) continue;
+        bool naListra =
+            x >= 350 + 6 * c.figura && x < 350 + 6 * c.figura + 6 && y >= 300 && y < 300 + A;
+        if (p == cores[c.figura] && naListra) certos++;
+        else outros++;
+      }
+    EXPECT_EQ(certos, 6 * A) << "code " << c.codigo << ": its own picture, whole, at (350, 300)";
+    EXPECT_EQ(outros, 0) << "code " << c.codigo << ": pixels of another picture";
+    if (HasFailure()) break;
   }
+  for (BITMAP* b : listras) destroy_bitmap(b);
 }
 
 TEST_F(FilaDesenho, ColunaDeTrasParaFrenteComAMascaraTransparente) {

@@ -94,13 +94,18 @@ class JogoTeste : public ::testing::Test {
   }
   void solta() { mouse_b = 0; }
 
-  // Puts the game in play with this queue and the men's door on the given side.
+  // Puts the game in play with this queue and the men's door on the given side. The search for
+  // a seed that rolls those doors is bounded: doors that never come out that way are a fault.
   void emJogo(const std::vector<int>& fila, int homensNaDireita) {
-    for (unsigned s = 0;; s++) {
+    unsigned s = 0;
+    for (; s < 100; s++) {
       srand(s);
       j->b1.novoBanheiro();
       if (j->b1.get_banheiroDir() == homensNaDireita) break;
     }
+    if (s == 100)
+      ADD_FAILURE() << "no seed in 100 rolls the men's door to the "
+                    << (homensNaDireita ? "right" : "left");
     j->b1.geraBanheiro();
     for (int p : fila) j->f1.insere_elemento(p);
     j->jogando = JOGANDO;
@@ -118,39 +123,57 @@ TEST_F(JogoTeste, InstrucoesNaPrimeiraPassada) {
   EXPECT_EQ(naTela(700, 540), rgb(C_BOTAO2));
 }
 
+// Every hotspot through the block that owns it: each bound is inclusive (the point on it acts),
+// the point just outside it does nothing, and only the left button alone counts.
 TEST_F(JogoTeste, HotspotsSaoInclusivosESoComOBotaoEsquerdoSozinho) {
-  struct Caso {
+  enum Tela { NAS_INSTRUCOES, NA_IDENTIDADE, NO_GAME_OVER };
+  const struct {
     const char* nome;
-    int tela;
-    int x, y, botoes;
-    int esperado;
-  } casos[] = {
-      {"start top-left corner", INSTRUCOES, 271, 476, 1, CONTAGEM},
-      {"start bottom-right corner", INSTRUCOES, 534, 529, 1, CONTAGEM},
-      {"left of start", INSTRUCOES, 270, 500, 1, INSTRUCOES},
-      {"right of start", INSTRUCOES, 535, 500, 1, INSTRUCOES},
-      {"above start", INSTRUCOES, 400, 475, 1, INSTRUCOES},
-      {"below start", INSTRUCOES, 400, 530, 1, INSTRUCOES},
-      {"start with right button", INSTRUCOES, 400, 500, 2, INSTRUCOES},
-      {"start with both buttons", INSTRUCOES, 400, 500, 3, INSTRUCOES},
-      {"start, no button", INSTRUCOES, 400, 500, 0, INSTRUCOES},
-      {"identity top-left corner", INSTRUCOES, 656, 501, 1, IDENTIDADE},
-      {"identity bottom-right corner", INSTRUCOES, 739, 584, 1, IDENTIDADE},
-      {"right of identity", INSTRUCOES, 740, 540, 1, INSTRUCOES},
-      {"below identity", INSTRUCOES, 700, 585, 1, INSTRUCOES},
-      {"back top-left corner", IDENTIDADE, 656, 53, 1, INSTRUCOES},
-      {"back bottom-right corner", IDENTIDADE, 739, 134, 1, INSTRUCOES},
-      {"left of back", IDENTIDADE, 655, 100, 1, IDENTIDADE},
-      {"above back", IDENTIDADE, 700, 52, 1, IDENTIDADE},
-      {"below back", IDENTIDADE, 700, 135, 1, IDENTIDADE},
-      {"back with middle button", IDENTIDADE, 700, 100, 4, IDENTIDADE},
+    Tela tela;
+    int x1, x2, y1, y2;
+    int efeito;  // jogando afterwards when it acts
+    int parado;  // jogando afterwards when it does not
+  } hotspots[] = {
+      {"start", NAS_INSTRUCOES, 271, 534, 476, 529, CONTAGEM, INSTRUCOES},
+      {"identity", NAS_INSTRUCOES, 656, 739, 501, 584, IDENTIDADE, INSTRUCOES},
+      {"back", NA_IDENTIDADE, 656, 739, 53, 134, INSTRUCOES, IDENTIDADE},
+      {"restart", NO_GAME_OVER, 656, 739, 53, 134, INSTRUCOES, JOGANDO},
   };
-  for (const Caso& c : casos) {
-    j->jogando = c.tela;
-    clique(c.x, c.y, c.botoes);
-    if (c.tela == INSTRUCOES) blocoInstrucoes(*j, r);
-    else blocoIdentidade(*j, r);
-    EXPECT_EQ(j->jogando, c.esperado) << c.nome;
+  for (const auto& h : hotspots) {
+    const int mx = (h.x1 + h.x2) / 2, my = (h.y1 + h.y2) / 2;
+    const struct {
+      const char* onde;
+      int x, y, botoes;
+      bool age;
+    } pontos[] = {
+        {"left bound", h.x1, my, 1, true},        {"right bound", h.x2, my, 1, true},
+        {"top bound", mx, h.y1, 1, true},         {"bottom bound", mx, h.y2, 1, true},
+        {"top-left corner", h.x1, h.y1, 1, true}, {"bottom-right corner", h.x2, h.y2, 1, true},
+        {"just left", h.x1 - 1, my, 1, false},    {"just right", h.x2 + 1, my, 1, false},
+        {"just above", mx, h.y1 - 1, 1, false},   {"just below", mx, h.y2 + 1, 1, false},
+        {"right button", mx, my, 2, false},       {"both buttons", mx, my, 3, false},
+        {"middle button", mx, my, 4, false},      {"no button", mx, my, 0, false},
+    };
+    for (const auto& p : pontos) {
+      delete j;
+      j = new Jogo(buffer);
+      clique(p.x, p.y, p.botoes);
+      if (h.tela == NAS_INSTRUCOES) {
+        blocoInstrucoes(*j, r);
+      } else if (h.tela == NA_IDENTIDADE) {
+        j->jogando = IDENTIDADE;
+        blocoIdentidade(*j, r);
+      } else {
+        j->jogando = JOGANDO;
+        j->perdeu = true;
+        blocoGameOver(*j, r);
+      }
+      EXPECT_EQ(j->jogando, p.age ? h.efeito : h.parado)
+          << h.nome << ", " << p.onde << " (" << p.x << ", " << p.y << ") buttons " << p.botoes;
+      if (h.tela == NO_GAME_OVER) {
+        EXPECT_EQ(j->perdeu, !p.age) << h.nome << ", " << p.onde;
+      }
+    }
   }
 }
 
@@ -337,6 +360,23 @@ TEST_F(JogoTeste, AsDuasTeclasJulgamSoAPortaDaDireita) {
   EXPECT_EQ(j->f1.get_tamanhoAtual(), 1);
 }
 
+TEST_F(JogoTeste, AcertoSoltaEErroContaUmErro) {
+  // Women's on the left: A sends the woman, then the same A with a man at the front is wrong.
+  emJogo({MULHER, HOMEM, HOMEM}, 1);
+  aperta(KEY_A);
+  passo(*j, r);
+  soltaTeclas();
+  passo(*j, r);
+  EXPECT_EQ(j->score, 10);
+  aperta(KEY_A);
+  passo(*j, r);
+  EXPECT_EQ(j->errou, 1) << "a wrong press right after a right one is an error";
+  EXPECT_EQ(j->score, 10);
+  EXPECT_EQ(j->f1.get_tamanhoAtual(), 2);
+  passo(*j, r);
+  EXPECT_EQ(j->errou, 1) << "held, it counts once";
+}
+
 TEST_F(JogoTeste, UmaTeclaDespachaUmaPessoaMesmoQueAProximaTambemCaiba) {
   // Rules run in order and look at the new front after a dispatch, but the latch is used up.
   emJogo({MULHER, MULHER_TRANS, GENDERQUEER}, 0);
@@ -376,7 +416,14 @@ TEST_F(JogoTeste, TerceiroErroMostraOGameOverNaMesmaPassada) {
   passo(*j, r);
   EXPECT_TRUE(j->perdeu);
   EXPECT_EQ(naTela(10, 10), rgb(C_GAMEOVER));
-  EXPECT_TRUE(temPreto(530, 408, 570, 416)) << "score at (550, 408)";
+  // The score centred on x = 550 at y = 408, exactly where the library puts that text.
+  BITMAP* esperado = create_bitmap(800, 600);
+  draw_sprite(esperado, r.telaGameOver, 0, 0);
+  textprintf_centre_ex(esperado, font, 550, 408, makecol(0, 0, 0), -1, "%d", 120);
+  for (int y = 398; y < 428; y++)
+    for (int x = 480; x < 620; x++)
+      ASSERT_EQ(naTela(x, y), teste::pixel(esperado, x, y)) << "score at " << x << "," << y;
+  destroy_bitmap(esperado);
   // Later passes skip the play frame and keep showing the game over.
   soltaTeclas();
   aperta(KEY_D);

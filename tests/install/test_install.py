@@ -479,11 +479,16 @@ class Pacote(unittest.TestCase):
         dpkg = ["dpkg", "--instdir=" + raiz, "--admindir=" + admin,
                 "--log=" + os.path.join(self.pasta, "dpkg.log"),
                 "--force-not-root", "--force-depends"]
-        executa(*dpkg, "-i", self.deb)
+        # dpkg looks for ldconfig and start-stop-daemon on the PATH, which for a user who is not
+        # root lacks the system folders.
+        caminho = os.pathsep.join([os.environ.get("PATH", ""), "/usr/local/sbin", "/usr/sbin",
+                                   "/sbin"])
+        env = dict(os.environ, PATH=caminho)
+        executa(*dpkg, "-i", self.deb, env=env)
         self.assertEqual(arquivos(raiz), {raiz + p for p in esperados("/usr")})
         self.assertIn("install ok installed",
                       executa("dpkg-query", "--admindir=" + admin, "-W", "-f=${Status}", NOME))
-        executa(*dpkg, "-r", NOME)
+        executa(*dpkg, "-r", NOME, env=env)
         self.assertEqual(arquivos(raiz), set())
         self.assertEqual(os.listdir(raiz), [])
 

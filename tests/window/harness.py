@@ -1,4 +1,5 @@
-"""Drives the real game in a real X window: a private Xvfb, xdotool input, xwd screenshots.
+"""Drives the real game in a real X window: a private Xvfb, input and screenshots through the
+harness's own X connection (XTest, XGetImage), a few milliseconds each.
 
     with harness.Xvfb() as x, harness.Game(exe, cwd=game_dir, display=x) as g:
         g.wait_window()
@@ -26,14 +27,36 @@ import time
 import tty
 import unittest
 
-CONVERT = "/usr/bin/convert"  # /usr/local/bin/convert may be a stand-in
+CONVERT = "/usr/bin/convert"  # /usr/local/bin/convert may be a stand-in; for failure PNGs only
 WINDOW_NAME = "Jogo"
 MASK = (255, 0, 255)
 SETTLE = 0.6
+# A timing is judged only when it is known to within this (s), as the tests always asked;
+# otherwise it is measured again.
+MAX_UNCERTAINTY = 0.3
+# The library shows a frame up to this long (s) after the game draws it.
+FRAME_DELAY = 0.02
+# A thread that waited for a CPU this share of the time between two captures was held back...
+STARVED = 0.7
+# ...and a hold-up up to this long (s) before a change was seen can have delayed it.
+LEAD = 0.25
+# CPU time (s) the game's main thread runs, at the least, while a key or button is held or
+# after it is let go: many passes of its frame loop. Waited for at most INPUT_BOUND (s).
+GAME_SEES, INPUT_BOUND = 0.03, 5.0
+# Seconds CTest lets a window test run unless it says otherwise with @timeout.
+DEFAULT_TIMEOUT = 90
 
 
 class HarnessError(Exception):
     pass
+
+
+def timeout(seconds):
+    """Marks a test method (or a TestCase class) with the time CTest lets it run."""
+    def mark(f):
+        f.ctest_timeout = seconds
+        return f
+    return mark
 
 
 def _stop(proc, grace=2.0):
@@ -60,6 +83,7 @@ class Xvfb:
         self.screen = screen
         self.proc = None
         self.display = None
+        self._conn = None
 
     def __enter__(self):
         rd, wr = os.pipe()
@@ -91,9 +115,19 @@ class Xvfb:
         return self
 
     def __exit__(self, *exc):
+        if self._conn:
+            self._conn.close()
+            self._conn = None
         _stop(self.proc)
         self.proc = None
         return False
+
+    @property
+    def conn(self):
+        """The harness's XConnection to this display, opened at first use."""
+        if self._conn is None:
+            self._conn = XConnection(self.display)
+        return self._conn
 
     def env(self, extra=None):
         e = dict(os.environ)
@@ -103,7 +137,7 @@ class Xvfb:
         return e
 
     def run(self, *args, check=True, timeout=10):
-        """Runs an X client (xdotool, xwd...) on this display; returns its stdout bytes."""
+        """Runs an X client (xdotool...) on this display; returns its stdout bytes."""
         r = subprocess.run(args, env=self.env(), stdin=subprocess.DEVNULL, capture_output=True,
                            timeout=timeout)
         if check and r.returncode != 0:
@@ -141,28 +175,54 @@ class Image:
         ppm = b"P6 %d %d 255\n" % (self.width, self.height) + self.rgb
         subprocess.run([CONVERT, "ppm:-", path], input=ppm, check=True, capture_output=True)
 
-    @staticmethod
-    def from_ppm(data, when=None):
-        # P6 header: magic, width, height, maxval, each separated by whitespace.
-        fields, pos = [], 0
-        while len(fields) < 4:
-            while data[pos:pos + 1].isspace():
-                pos += 1
-            if data[pos:pos + 1] == b"#":
-                pos = data.index(b"\n", pos)
-                continue
-            end = pos
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(data[pos:end])
-            pos = end
-        if fields[0] != b"P6" or fields[3] != b"255":
-            raise HarnessError("unexpected picture format from convert: %r" % fields)
-        w, h = int(fields[1]), int(fields[2])
-        rgb = data[pos + 1:pos + 1 + 3 * w * h]
-        if len(rgb) != 3 * w * h:
-            raise HarnessError("short picture from convert")
-        return Image(w, h, rgb, when)
+
+def cpu_waits(pids):
+    """Nanoseconds each thread of these processes has spent runnable but waiting for a CPU,
+    by thread id (the kernel's schedstat)."""
+    out = {}
+    for pid in pids:
+        try:
+            tids = os.listdir("/proc/%d/task" % pid)
+        except OSError:
+            continue
+        for tid in tids:
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                    out[int(tid)] = int(f.read().split()[1])
+            except (OSError, ValueError, IndexError):
+                pass
+    return out
+
+
+class Change:
+    """The window changed between two captures: at some moment in [lo, hi]."""
+
+    def __init__(self, before, after):
+        self.before, self.after = before, after
+        self.lo, self.hi = before.when, after.until
+
+
+def judge_interval(game, first, second, low, high, what):
+    """The time from one change of the window (a Change) to another, judged against
+    [low, high] seconds.
+
+    Each change was seen between two captures, and was shown up to FRAME_DELAY after the game
+    made it, later still if the machine held the game or the X server back just before: the
+    true interval lies within what the captures allow, widened by those delays. Raises an
+    AssertionError when that interval misses the range: the game is wrong. Returns why it
+    cannot judge when the interval is too wide to tell (the caller measures again), or None
+    when the game is right."""
+    held = [game.held_back(c.lo - LEAD, c.hi) for c in (first, second)]
+    shortest = second.lo - first.hi - FRAME_DELAY - held[1]
+    longest = second.hi - first.lo + FRAME_DELAY + held[0]
+    print("%s: %.3f..%.3f s (captures %.3f s and %.3f s apart, held back %.3f s and %.3f s)"
+          % (what, shortest, longest, first.hi - first.lo, second.hi - second.lo, *held))
+    if longest < low or shortest > high:
+        raise AssertionError("%s lasted between %.3f and %.3f s, not %g-%g s"
+                             % (what, shortest, longest, low, high))
+    if longest - shortest > MAX_UNCERTAINTY:
+        return "%s: known only to within %.3f s" % (what, longest - shortest)
+    return None
 
 
 def load_bmp(path):
@@ -202,33 +262,158 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
-def send_delete_window(display, window):
-    """What a window manager sends when the user clicks a window's close button."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(_XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = x11.XOpenDisplay(display.encode())
-    if not dpy:
-        raise HarnessError("cannot open display %s" % display)
-    try:
+class _XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage, up to the colour masks.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+ALL_PLANES, Z_PIXMAP = ctypes.c_ulong(-1).value, 2
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_x11 = None
+_x_errors = []
+
+
+class _XErrorEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("resourceid", ctypes.c_ulong), ("serial", ctypes.c_ulong),
+                ("error_code", ctypes.c_ubyte), ("request_code", ctypes.c_ubyte),
+                ("minor_code", ctypes.c_ubyte)]
+
+
+@_ERROR_HANDLER
+def _on_x_error(display, event):
+    # Xlib's default handler ends the process; a window that has just gone is no reason to.
+    _x_errors.append(ctypes.cast(event, ctypes.POINTER(_XErrorEvent)).contents.error_code)
+    return 0
+
+
+def _libs():
+    """libX11 and libXtst with their prototypes, loaded once."""
+    global _x11
+    if _x11 is None:
+        x, t = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
+        vp, ul, i, ui = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint
+        for f, res, args in (
+                (x.XOpenDisplay, vp, [ctypes.c_char_p]),
+                (x.XCloseDisplay, i, [vp]),
+                (x.XFlush, i, [vp]),
+                (x.XSync, i, [vp, i]),
+                (x.XSetErrorHandler, vp, [_ERROR_HANDLER]),
+                (x.XInternAtom, ul, [vp, ctypes.c_char_p, i]),
+                (x.XSendEvent, i, [vp, ul, i, ctypes.c_long, ctypes.POINTER(_XEvent)]),
+                (x.XGetImage, ctypes.POINTER(_XImage), [vp, ul, i, i, ui, ui, ul, i]),
+                (x.XDestroyImage, i, [ctypes.POINTER(_XImage)]),
+                (x.XDefaultRootWindow, ul, [vp]),
+                (x.XGetGeometry, i, [vp, ul, ctypes.POINTER(ul), ctypes.POINTER(i),
+                                     ctypes.POINTER(i), ctypes.POINTER(ui), ctypes.POINTER(ui),
+                                     ctypes.POINTER(ui), ctypes.POINTER(ui)]),
+                (x.XTranslateCoordinates, i, [vp, ul, ul, i, i, ctypes.POINTER(i),
+                                              ctypes.POINTER(i), ctypes.POINTER(ul)]),
+                (x.XStringToKeysym, ul, [ctypes.c_char_p]),
+                (x.XKeysymToKeycode, ctypes.c_ubyte, [vp, ul]),
+                (t.XTestFakeKeyEvent, i, [vp, ui, i, ul]),
+                (t.XTestFakeButtonEvent, i, [vp, ui, i, ul]),
+                (t.XTestFakeMotionEvent, i, [vp, i, i, i, ul])):
+            f.restype, f.argtypes = res, args
+        x.XSetErrorHandler(_on_x_error)
+        _x11 = (x, t)
+    return _x11
+
+
+class XConnection:
+    """The harness's own connection to an X display: reads windows and sends input in-process,
+    in milliseconds, where a subprocess per screenshot or key press takes far longer on a busy
+    machine."""
+
+    def __init__(self, display):
+        self.x, self.t = _libs()
+        self.dpy = self.x.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise HarnessError("cannot open display %s" % display)
+        self.root = self.x.XDefaultRootWindow(self.dpy)
+
+    def close(self):
+        if self.dpy:
+            self.x.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+    def size(self, window):
+        """(width, height) of a window."""
+        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        if not self.x.XGetGeometry(self.dpy, window, ctypes.byref(root), ctypes.byref(x),
+                                   ctypes.byref(y), ctypes.byref(w), ctypes.byref(h),
+                                   ctypes.byref(border), ctypes.byref(depth)):
+            raise HarnessError("window 0x%x is not on this display" % window)
+        return w.value, h.value
+
+    def image(self, window, w, h):
+        """The window's pixels as RGB bytes, and the (when, until) of the request."""
+        del _x_errors[:]
+        when = time.monotonic()
+        img = self.x.XGetImage(self.dpy, window, 0, 0, w, h, ALL_PLANES, Z_PIXMAP)
+        until = time.monotonic()
+        if not img:
+            raise HarnessError("cannot read window 0x%x (X error %s): has it gone?"
+                               % (window, _x_errors or "?"))
+        try:
+            im = img.contents
+            if (im.bits_per_pixel != 32 or im.byte_order != 0 or im.red_mask != 0xFF0000
+                    or im.green_mask != 0xFF00 or im.blue_mask != 0xFF):
+                raise HarnessError("unexpected X image layout: %d bpp, byte order %d, masks "
+                                   "%x %x %x" % (im.bits_per_pixel, im.byte_order, im.red_mask,
+                                                 im.green_mask, im.blue_mask))
+            stride = im.bytes_per_line
+            data = ctypes.string_at(im.data, stride * h)
+        finally:
+            self.x.XDestroyImage(img)
+        if stride != 4 * w:
+            data = b"".join(data[y * stride:y * stride + 4 * w] for y in range(h))
+        # B, G, R, unused in memory: one slice per channel, no per-pixel Python.
+        rgb = bytearray(3 * w * h)
+        rgb[0::3] = data[2::4]
+        rgb[1::3] = data[1::4]
+        rgb[2::3] = data[0::4]
+        return bytes(rgb), when, until
+
+    def key(self, name, down):
+        code = self.x.XKeysymToKeycode(self.dpy, self.x.XStringToKeysym(name.encode()))
+        if not code:
+            raise HarnessError("no key %r on this display" % name)
+        self.t.XTestFakeKeyEvent(self.dpy, code, 1 if down else 0, 0)
+        self.x.XSync(self.dpy, 0)
+
+    def button(self, number, down):
+        self.t.XTestFakeButtonEvent(self.dpy, number, 1 if down else 0, 0)
+        self.x.XSync(self.dpy, 0)
+
+    def move(self, window, x, y):
+        """The pointer to (x, y) in the window's coordinates."""
+        rx, ry, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        if not self.x.XTranslateCoordinates(self.dpy, window, self.root, x, y, ctypes.byref(rx),
+                                            ctypes.byref(ry), ctypes.byref(child)):
+            raise HarnessError("window 0x%x is not on this display" % window)
+        self.t.XTestFakeMotionEvent(self.dpy, -1, rx.value, ry.value, 0)
+        self.x.XSync(self.dpy, 0)
+
+    def delete_window(self, window):
+        """What a window manager sends when the user clicks a window's close button."""
         ev = _XEvent()
         ev.xclient.type = 33  # ClientMessage
         ev.xclient.window = window
-        ev.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.xclient.message_type = self.x.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
         ev.xclient.format = 32
-        ev.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        ev.xclient.data[0] = self.x.XInternAtom(self.dpy, b"WM_DELETE_WINDOW", 0)
         ev.xclient.data[1] = 0  # CurrentTime
-        if not x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(ev)):
+        if not self.x.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(ev)):
             raise HarnessError("XSendEvent failed")
-        x11.XFlush(dpy)
-    finally:
-        x11.XCloseDisplay(dpy)
+        self.x.XFlush(self.dpy)
 
 
 class Game:
@@ -247,7 +432,10 @@ class Game:
         self._reader = None
         self.proc = None
         self.window = None
+        self.size = None
         self.shots = collections.deque(maxlen=keep)
+        # (until, cpu_waits) of every capture, for judging timings.
+        self.waits = collections.deque(maxlen=20000)
         self.started = None
         self._tmp = None
 
@@ -365,22 +553,43 @@ class Game:
         return self.window
 
     def focus(self):
-        w = str(self.window)
         # The pointer inside too: with no window manager, focus may follow it.
-        self.x.run("xdotool", "mousemove", "--window", w, "790", "590")
-        self.x.run("xdotool", "windowfocus", "--sync", w)
+        self.move(790, 590)
+        self.x.run("xdotool", "windowfocus", "--sync", str(self.window))
 
     def screenshot(self):
-        """The window's contents now, as an Image in window coordinates."""
-        when = time.monotonic()
-        xwd = self.x.run("xwd", "-silent", "-id", str(self.window))
-        until = time.monotonic()
-        ppm = subprocess.run([CONVERT, "xwd:-", "ppm:-"], input=xwd, capture_output=True,
-                             check=True).stdout
-        shot = Image.from_ppm(ppm)
-        shot.when, shot.until = when, until
+        """The window's contents now, as an Image in window coordinates; its `when` and `until`
+        bracket the moment the X server read it."""
+        if self.size is None:
+            self.size = self.x.conn.size(self.window)
+        rgb, when, until = self.x.conn.image(self.window, *self.size)
+        shot = Image(self.size[0], self.size[1], rgb, when, until)
         self.shots.append(shot)
+        self.waits.append((until, cpu_waits((self.proc.pid, self.x.proc.pid))))
         return shot
+
+    def capture_gap(self, start, end):
+        """The longest time (s) between two captures from `start` to `end`."""
+        times = [start] + [w[0] for w in self.waits if start < w[0] < end] + [end]
+        return max(b - a for a, b in zip(times, times[1:]))
+
+    def held_back(self, start, end):
+        """The longest time, in seconds, that a thread of the game or of the X server spent
+        waiting for a CPU between `start` and `end`, as the captures in between sampled it: a
+        stretch of captures in which a thread was runnable but nearly never ran. Beyond a few
+        tens of milliseconds the machine, not the game, decides when the window changes."""
+        log = [w for w in self.waits if start <= w[0] <= end]
+        longest = 0.0
+        for tid in set().union(*(w[1] for w in log)) if log else ():
+            stretch = 0.0
+            for (t0, a), (t1, b) in zip(log, log[1:]):
+                waited = (b.get(tid, 0) - a.get(tid, 0)) / 1e9
+                if t1 > t0 and waited > STARVED * (t1 - t0):
+                    stretch += waited
+                    longest = max(longest, stretch)
+                else:
+                    stretch = 0.0
+        return longest
 
     def wait_for(self, predicate, timeout, what="the expected screen", interval=0.0):
         """Screenshots until predicate(shot) is true; returns that shot."""
@@ -399,39 +608,60 @@ class Game:
 
     # --- input ---------------------------------------------------------------------------
     def key_down(self, key):
-        self.x.run("xdotool", "keydown", key)
+        """`key` is a key name as X knows it: "a", "d", "Escape"."""
+        self.x.conn.key(key, True)
 
     def key_up(self, key):
-        self.x.run("xdotool", "keyup", key)
+        self.x.conn.key(key, False)
 
-    def tap(self, key, hold=0.12):
-        """Presses a key for `hold` seconds: several frames, so the game's key[] sees it."""
+    def let_run(self, seconds):
+        """Waits `seconds`, and longer if need be until the game's main thread has run
+        GAME_SEES seconds of its frame loop meanwhile: on a busy machine a key held or released
+        for a fixed time may fall wholly between two of the game's passes."""
+        def ran():
+            try:
+                with open("/proc/%d/task/%d/schedstat" % (self.proc.pid, self.proc.pid)) as f:
+                    return int(f.read().split()[0]) / 1e9
+            except (OSError, ValueError, IndexError):
+                return None
+        start, before = time.monotonic(), ran()
+        time.sleep(seconds)
+        while before is not None and time.monotonic() - start < INPUT_BOUND:
+            now = ran()
+            if now is None or now - before >= GAME_SEES:
+                return
+            time.sleep(0.005)
+
+    def tap(self, key, hold=0.12, after=0.03):
+        """Presses a key for `hold` seconds, then leaves it up for `after`, each long enough for
+        the game's passes to see it: a press the game never saw released is not a new one."""
         self.key_down(key)
         try:
-            time.sleep(hold)
+            self.let_run(hold)
         finally:
             self.key_up(key)
+        self.let_run(after)
 
     def move(self, x, y):
-        self.x.run("xdotool", "mousemove", "--window", str(self.window), str(x), str(y))
+        self.x.conn.move(self.window, x, y)
 
     def click(self, x, y, hold=0.12, park=(790, 590)):
         """Left button pressed at (x, y) in window coordinates, held, released; then the pointer
         goes to `park`, away from the hotspots and the pictures the tests read."""
         self.move(x, y)
-        time.sleep(0.05)
-        self.x.run("xdotool", "mousedown", "1")
+        self.let_run(0.05)
+        self.x.conn.button(1, True)
         try:
-            time.sleep(hold)
+            self.let_run(hold)
         finally:
-            self.x.run("xdotool", "mouseup", "1")
+            self.x.conn.button(1, False)
         if park:
-            time.sleep(0.05)
+            self.let_run(0.05)
             self.move(*park)
 
     def close(self):
         """The window's close button, as a window manager reports it."""
-        send_delete_window(self.x.display, self.window)
+        self.x.conn.delete_window(self.window)
 
     # --- reports -------------------------------------------------------------------------
     def save_screenshots(self, folder, prefix):
@@ -499,7 +729,8 @@ class GameTestCase(unittest.TestCase):
 # suppressions (library.supp, leaks wholly inside library calls) never cover a leak of ours.
 SANITIZER_ENV = {
     "ASAN_OPTIONS": "detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=40:exitcode=23",
-    "LSAN_OPTIONS": "suppressions=%s:print_suppressions=1"
+    # Quoted: the path may hold spaces or colons.
+    "LSAN_OPTIONS": "suppressions=\"%s\":print_suppressions=1"
                     % os.path.join(os.path.dirname(os.path.abspath(__file__)), "library.supp"),
     "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
 }

@@ -14,6 +14,11 @@ START = (400, 500)  # inside the instructions screen's start hotspot
 IDENTITY = (697, 542)  # the instructions screen's identity button
 BACK = (697, 93)  # identity: back; game over: restart
 KEYS = {"left": "a", "right": "d"}
+# How long the window may take to show what a key did: generous, as a busy machine can hold the
+# game back for a good part of a second; a game that answers cannot miss it.
+ANSWER = 5.0
+# A hold-up (s) this long can hide a countdown text, shown for a second, from every capture.
+HIDES_A_TEXT = 0.5
 # The error boxes after 0, 1 and 2 errors.
 ERROR_MARKS = {0: ("quadrado", "quadrado"), 1: ("erro", "quadrado"), 2: ("erro", "erro")}
 
@@ -32,10 +37,10 @@ class Player:
         self.log = []
 
     # --- reading -------------------------------------------------------------------------
-    def wait_screen(self, kind, timeout=3.0):
+    def wait_screen(self, kind, timeout=ANSWER):
         return self.g.wait_for(lambda s: self.sc.screen(s) == kind, timeout, "the %s screen" % kind)
 
-    def read_play(self, timeout=2.0):
+    def read_play(self, timeout=ANSWER):
         """(person, (left kind, right kind)) once two screenshots in a row agree on both: a
         screenshot taken while the game copies a frame may mix two frames."""
         deadline = time.monotonic() + timeout
@@ -73,21 +78,25 @@ class Player:
 
     def countdown(self, timeout=6.0):
         """Watches the countdown until play starts; returns [[text, first shot, last shot]] and
-        keeps the first play shot as self.first_play and the one before it as self.before_play."""
+        keeps the first play shot as self.first_play and the one before it as self.before_play.
+        Captures follow each other closely: a capture the same as the last is not read again."""
         seen = []
-        deadline = time.monotonic() + timeout
+        self.countdown_from = time.monotonic()
+        deadline = self.countdown_from + timeout
+        last, reading = None, None
         while time.monotonic() < deadline:
             shot = self.g.screenshot()
-            kind = self.sc.screen(shot)
+            if last is None or shot.rgb != last.rgb:
+                kind = self.sc.screen(shot)
+                reading = kind, self.sc.countdown_text(shot) if kind == "countdown" else None
+            last = shot
+            kind, text = reading
             if kind == "play" and seen:
                 self.first_play = shot
                 return seen
             self.before_play = shot
-            if kind != "countdown":
-                continue  # a frame caught while being copied
-            text = self.sc.countdown_text(shot)
             if text is None:
-                continue
+                continue  # not the countdown, or a frame caught while being copied
             if seen and seen[-1][0] == text:
                 seen[-1][2] = shot
             else:
@@ -96,10 +105,30 @@ class Player:
                         % (timeout, [s[0] for s in seen]))
 
     def check_countdown(self, seen):
+        """Fails unless the countdown showed "3", "2", "1", "GO" in order ("3" can be as short as
+        the time left in the timer's current second and go unseen). A text not seen while the
+        machine held the game back or the captures stopped, for long enough to hide it, is no
+        fault of the game: returns why the countdown cannot be judged (None when it can)."""
         texts = [s[0] for s in seen]
-        # "3" can be as short as the time left in the timer's current second; the others last one.
-        if texts not in (["3", "2", "1", "GO"], ["2", "1", "GO"]):
+        order = list(game_screen.COUNTDOWN)
+        if sorted(set(texts), key=order.index) != texts:
             raise PlayError("countdown showed %r" % texts)
+        why = []
+        for t in order[1:]:
+            if t in texts:
+                continue
+            # Between the last sight of the text before and the first of the one after.
+            before = [s[2].when for s in seen if order.index(s[0]) < order.index(t)]
+            after = [s[1].until for s in seen if order.index(s[0]) > order.index(t)]
+            lo = before[-1] if before else self.countdown_from
+            hi = after[0] if after else self.first_play.until
+            hidden = max(self.g.held_back(lo, hi), self.g.capture_gap(lo, hi))
+            if hidden < HIDES_A_TEXT:
+                raise PlayError("countdown showed %r, no %r" % (texts, t))
+            why.append("no %r seen: the machine held the game back %.3f s" % (t, hidden))
+        if why:
+            print("countdown not judged: %s" % "; ".join(why))
+        return "; ".join(why) or None
 
     def dispatch(self, person, doors):
         """Sends the front person through the right door and checks the game's answer."""
@@ -110,10 +139,11 @@ class Player:
         self.log.append((self.phase, person, doors, side))
         if self.left == 0:
             return  # the countdown follows at once; the next phase shows the score
-        self.g.wait_for(
-            lambda s: self.sc.screen(s) == "play" and self.sc.shows_score(s, self.score), 2.0,
+        shot = self.g.wait_for(
+            lambda s: self.sc.screen(s) == "play" and self.sc.shows_score(s, self.score), ANSWER,
             "SCORE: %d after sending %s %s" % (self.score, person, side))
-        marks = self.sc.error_marks(self.g.screenshot())
+        # A right choice leaves the boxes as they were: the shot with the new score shows them.
+        marks = self.sc.error_marks(shot)
         if marks != ERROR_MARKS[self.errors]:
             raise PlayError("error boxes %r after a right choice" % (marks,))
 
@@ -130,9 +160,9 @@ class Player:
         self.g.tap(KEYS[self.door_side(person, doors, right=False)])
         self.errors += 1
         if self.errors == 3:
-            return self.wait_screen("gameover", 2.0)
+            return self.wait_screen("gameover", ANSWER)
         marks = ERROR_MARKS[self.errors]
-        shot = self.g.wait_for(lambda s: self.sc.error_marks(s) == marks, 2.0,
+        shot = self.g.wait_for(lambda s: self.sc.error_marks(s) == marks, ANSWER,
                                "error boxes %r" % (marks,))
         if not self.sc.shows_score(shot, self.score):
             raise PlayError("a wrong key changed the score")

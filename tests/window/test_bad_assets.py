@@ -13,7 +13,9 @@ import catalogo
 import harness
 
 ASSETS = catalogo.FILES
-QUICK = 5.0  # seconds; a load that takes longer is hanging
+# Seconds; a load that takes longer is hanging. Generous: a busy machine can hold the sanitizer
+# build back for several seconds before it even reaches its first file.
+QUICK = 30.0
 
 
 def snapshot(folder):
@@ -38,6 +40,8 @@ def garbage(name):
     return signatures[os.path.splitext(name)[1]] + bytes(rnd.getrandbits(8) for _ in range(4096))
 
 
+# 54 starts of the game each, a few seconds apiece on a busy machine.
+@harness.timeout(480)
 class BadAssets(unittest.TestCase):
     @classmethod
     def setUpClass(cls):

@@ -2,10 +2,12 @@
 
 import unittest
 
+import harness
 import player
 
 
 class AutomaticPlayer(player.PlayTestCase):
+    @harness.timeout(180)
     def test_three_phases_without_an_error(self):
         g, p = self.start_playing()
         for phase in (1, 2, 3):

@@ -27,6 +27,7 @@ def process_group_gone(pid):
     return False
 
 
+@harness.timeout(300)
 class Signals(player.PlayTestCase):
     """TERM, INT and HUP end the game as the close button does, with status 128 + the signal:
     never a core-dump signal, never a hang."""
@@ -101,6 +102,7 @@ class Signals(player.PlayTestCase):
         self.check_ends(signal.SIGHUP)
 
 
+@harness.timeout(300)
 class LostDisplay(player.PlayTestCase):
     """The X server killed during play: one line, status 1 within 5 s, no process left; with
     the sanitizer build too, whose display thread once blocked for ever."""

@@ -16,6 +16,7 @@ from test_sound import ALSA_TO_FILE
 
 
 class Sanitizers(player.PlayTestCase):
+    @harness.timeout(300)
     def test_whole_game_without_a_report(self):
         exe = os.environ.get("GAME_ASAN_EXE")
         if not exe or not os.access(exe, os.X_OK):

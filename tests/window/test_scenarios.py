@@ -3,13 +3,13 @@
 import time
 import unittest
 
+import harness
 import player
+from harness import Change
 from player import BACK, IDENTITY, START
 
-
-def transition(before, after):
-    """When the window changed between two screenshots: (earliest, latest) possible moment."""
-    return before.when, after.until
+# Timings measured again when the machine kept one from being judged.
+ATTEMPTS = 8
 
 
 class Scenarios(player.PlayTestCase):
@@ -33,24 +33,39 @@ class Scenarios(player.PlayTestCase):
         g.click(*START)  # the instructions screen works again
         p.wait_screen("countdown")
 
+    def measure(self, attempt):
+        """Runs attempt() (a new game each time) until it can judge what it measures; attempt
+        returns why it could not. Fails only when it judged the game wrong, or when the machine
+        let no attempt judge."""
+        why = []
+        for _ in range(ATTEMPTS):
+            reason = attempt()
+            if reason is None:
+                return
+            print("cannot judge, measuring again: %s" % reason)
+            why.append(reason)
+            for g in self.games:
+                g.stop()
+        self.fail("no measurement could be judged in %d attempts: %s" % (ATTEMPTS, why))
+
+    @harness.timeout(300)
     def test_countdown_one_second_apart(self):
-        g = self.start_game()
-        p = self.player(g)
-        p.start()
-        seen = p.countdown()
-        p.check_countdown(seen)
-        # Each change happened between the last shot of one text and the first of the next;
-        # the harness's own error is the time those two shots took.
-        changes = [transition(a[2], b[1]) for a, b in zip(seen, seen[1:])]
-        changes.append(transition(seen[-1][2], p.first_play))
-        changes = changes[-3:]  # 2->1, 1->GO, GO->play: each a whole second after the last
-        for (lo1, hi1), (lo2, hi2) in zip(changes, changes[1:]):
-            shortest, longest = lo2 - hi1, hi2 - lo1
-            self.assertLess(longest - shortest, 0.3, "screenshots too far apart to measure")
-            print("countdown step: %.3f..%.3f s" % (shortest, longest))
-            self.assertTrue(shortest <= 1.0 <= longest,
-                            "a countdown step lasted between %.3f and %.3f s, not 1 s"
-                            % (shortest, longest))
+        def attempt():
+            g = self.start_game()
+            p = self.player(g)
+            p.start()
+            seen = p.countdown()
+            unseen = p.check_countdown(seen)
+            if unseen:
+                return unseen
+            # Each change happened between the last shot of one text and the first of the next.
+            changes = [Change(a[2], b[1]) for a, b in zip(seen, seen[1:])]
+            changes.append(Change(seen[-1][2], p.first_play))
+            changes = changes[-3:]  # 2->1, 1->GO, GO->play: each a whole second after the last
+            reasons = [harness.judge_interval(g, a, b, 1.0, 1.0, "countdown step")
+                       for a, b in zip(changes, changes[1:])]
+            return "; ".join(r for r in reasons if r) or None
+        self.measure(attempt)
 
     def test_three_wrong_keys_end_the_game(self):
         g, p = self.start_playing()
@@ -64,6 +79,7 @@ class Scenarios(player.PlayTestCase):
         time.sleep(1.0)
         self.assertEqual(self.sc.screen(g.screenshot()), "gameover")
 
+    @harness.timeout(150)
     def test_restart_starts_a_new_game_at_phase_1(self):
         g, p = self.start_playing()
         p.play_phase()  # lose in phase 2, with a score, so the restart has something to reset
@@ -80,28 +96,28 @@ class Scenarios(player.PlayTestCase):
         self.assertNotIn(None, queue[:5], "phase 1 queues 5 people: %r" % queue)
         self.assertIsNone(queue[5], "phase 1 queues 5 people: %r" % queue)
 
+    @harness.timeout(420)
     def test_phase_ends_by_time(self):
-        g, p = self.start_playing()
-        start = transition(p.before_play, p.first_play)
-        time.sleep(11.5 - (time.monotonic() - start[1]))
-        before = g.screenshot()
-        self.assertEqual(self.sc.screen(before), "play", "the phase ended before 11.5 s")
-        while True:
-            shot = g.screenshot()
-            kind = self.sc.screen(shot)
-            if kind == "gameover":
-                break
-            if kind == "play":
-                before = shot
-            self.assertLess(time.monotonic() - start[0], 14, "no game over after 14 s")
-        # The tolerance is the harness's own: the time the screenshots around each change took.
-        shortest, longest = before.when - start[1], shot.until - start[0]
-        self.assertLess(longest - shortest, 0.3, "screenshots too far apart to measure")
-        print("phase lasted %.3f..%.3f s" % (shortest, longest))
-        self.assertTrue(shortest <= 12.15 and longest >= 12.0,
-                        "the phase ended between %.3f and %.3f s after its first frame, "
-                        "not within 12.0-12.15 s" % (shortest, longest))
-        self.assertTrue(self.sc.shows_final_score(shot, 0))
+        def attempt():
+            g, p = self.start_playing()
+            start = Change(p.before_play, p.first_play)
+            time.sleep(max(0.0, 11.5 - (time.monotonic() - start.hi)))
+            self.assertEqual(self.sc.screen(g.screenshot()), "play",
+                             "the phase ended before 11.5 s")
+            # Only the game-over test in the loop, which fails fast on any other screen, so
+            # that captures follow each other closely; the last play shot is found afterwards.
+            shots = []
+            while True:
+                shot = g.screenshot()
+                if self.sc.is_screen(shot, "gameover"):
+                    break
+                shots.append(shot)
+                self.assertLess(time.monotonic() - start.lo, 14, "no game over after 14 s")
+            before = next(s for s in reversed(shots) if self.sc.is_screen(s, "play"))
+            self.assertTrue(self.sc.shows_final_score(shot, 0))
+            return harness.judge_interval(g, start, Change(before, shot), 12.0, 12.15,
+                                          "phase")
+        self.measure(attempt)
 
     def test_esc_quits_at_once(self):
         for where in ("instructions", "play"):

@@ -9,6 +9,7 @@ import tempfile
 import time
 import unittest
 
+import harness
 import player
 
 # The default sound device, as the game finds it: samples converted to 16-bit stereo at
@@ -96,6 +97,7 @@ class Sound(player.PlayTestCase):
         # Silence is 0; -30 dBFS is 0.03; quiet music is well above that.
         self.assertGreater(level, 0.03, "the music is (nearly) silent: RMS %.4f" % level)
 
+    @harness.timeout(180)
     def test_instruments_missing_or_damaged(self):
         with open(os.path.join(self.game_dir, INSTRUMENTS), "rb") as f:
             good = f.read()
