@@ -1,0 +1,16 @@
+#pragma once
+
+// What the process needs around the library; each does nothing where it does not apply.
+
+// Around allegro_init: TERM, INT and HUP then end the game as the close button does, and the
+// fatal signals keep the handlers from before the library (its own can deadlock).
+void antesDaBiblioteca();
+void depoisDaBiblioteca();
+// 128 + the signal that ended the game, or 0.
+int statusDeSaida();
+// While a message box waits for its OK, TERM, INT and HUP end the process at once.
+void sinaisFimComoDeCostume();
+// A lost X display ends the process with one line instead of leaving it spinning.
+void vigiaDisplay();
+// Keeps ALSA's own diagnostics off stderr.
+void calaAlsa();
