@@ -342,19 +342,9 @@ TEST_F(Leitor, FonteSemOsCaracteresDoJogoRecusada) {
 
 // The game's 256-colour font and the same font saved in true colour (yellow cells, pink paper).
 TEST_F(Leitor, FonteEscreveComoABiblioteca) {
-  BITMAP* grade = load_bitmap(noJogo(FONTE).c_str(), nullptr);
-  ASSERT_NE(grade, nullptr);
-  BITMAP* cores = create_bitmap_ex(24, grade->w, grade->h);
-  for (int y = 0; y < grade->h; y++)
-    for (int x = 0; x < grade->w; x++) {
-      teste::Rgb c = teste::pixel(grade, x, y);
-      bool borda = c == teste::rgb(255, 255, 0), papel = c == teste::rgb(255, 255, 255);
-      putpixel(cores, x, y, borda ? makecol24(255, 255, 0) : papel ? makecol24(255, 0, 255)
-                                                                  : makecol24(0, 0, 0));
-    }
-  ASSERT_EQ(save_pcx("fonte_24_bits.pcx", cores, nullptr), 0);
-  destroy_bitmap(cores);
-  destroy_bitmap(grade);
+  const teste::Bytes cores = teste::fonteEmCores(noJogo(FONTE));
+  ASSERT_FALSE(cores.empty());
+  grava("fonte_24_bits.pcx", cores);
 
   for (std::string arquivo : {noJogo(FONTE), std::string("fonte_24_bits.pcx")}) {
     EXPECT_EQ(motivoPcx(teste::leArquivo(arquivo)), "accepted") << arquivo;

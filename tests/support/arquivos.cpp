@@ -1,5 +1,6 @@
 #include "arquivos.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -136,6 +137,32 @@ Bytes bmpDe(BITMAP* b, Bmp c) {
   mais32(d, 0);
   d.insert(d.end(), extra.begin(), extra.end());
   d.insert(d.end(), pixels.begin(), pixels.end());
+  return d;
+}
+
+
+Bytes fonteEmCores(const std::string& pcx, int linhas) {
+  BITMAP* grade = load_bitmap(pcx.c_str(), nullptr);
+  if (!grade) return {};
+  const int prof = bitmap_color_depth(grade);
+  const int borda = makecol_depth(prof, 255, 255, 0), papel = makecol_depth(prof, 255, 255, 255);
+  // Down the first column of cells, to the border under the last row kept.
+  int altura = 1;
+  for (int n = 0; altura < grade->h && (linhas <= 0 || n < linhas); altura++)
+    n += getpixel(grade, 1, altura) == borda;
+  BITMAP* cores = create_bitmap_ex(24, grade->w, altura);
+  for (int y = 0; y < altura; y++)
+    for (int x = 0; x < grade->w; x++) {
+      int p = getpixel(grade, x, y);
+      putpixel(cores, x, y, p == borda ? makecol24(255, 255, 0)
+                            : p == papel ? makecol24(255, 0, 255) : makecol24(0, 0, 0));
+    }
+  const char* temporario = "fonte_em_cores.pcx";
+  Bytes d;
+  if (save_pcx(temporario, cores, nullptr) == 0) d = leArquivo(temporario);
+  std::remove(temporario);
+  destroy_bitmap(cores);
+  destroy_bitmap(grade);
   return d;
 }
 

@@ -30,4 +30,8 @@ enum class Bmp {
 // Writes `b` in that encoding. PALETA8 and PALETA8_RLE reduce its colours to 3-3-2 first.
 Bytes bmpDe(BITMAP* b, Bmp codificacao);
 
+// The 256-colour font image `pcx` saved again in true colour, as other programs save font
+// images: yellow between the cells, pink paper, black ink. With `linhas` > 0, only that many
+// rows of cells are kept (the library grabs a true-colour font slowly).
+Bytes fonteEmCores(const std::string& pcx, int linhas = 0);
 }  // namespace teste
