@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Carga.h"
+#include "Catalogo.h"
 #include "Leitores.h"
 #include "Recursos.h"
 #include "arquivos.h"
@@ -23,7 +24,7 @@ using teste::Bytes;
 std::string noJogo(const std::string& arquivo) { return std::string(GAME_DIR) + "/" + arquivo; }
 Bytes doJogo(const std::string& arquivo) { return teste::leArquivo(noJogo(arquivo)); }
 
-const int PESSOA_W = 100, PESSOA_H = 120;  // homem.bmp
+const int PESSOA_W = 100, PESSOA_H = 120;  // the man's picture
 
 // A change to a file and the reason it must bring. Reasons are matched from their start.
 struct Dano {
@@ -58,7 +59,7 @@ class Leitor : public ::testing::Test {
     teste::iniciaAllegro();
   }
   // A picture in the pixels the library gives it, for writing in other encodings.
-  static BITMAP* pessoa() { return load_bitmap(noJogo("homem.bmp").c_str(), nullptr); }
+  static BITMAP* pessoa() { return load_bitmap(noJogo(arquivo::homem).c_str(), nullptr); }
   // Writes a file where the loaders read files from; gone with the test's build folder.
   static std::string grava(const std::string& nome, const Bytes& d) {
     teste::gravaArquivo(nome, d);
@@ -140,7 +141,7 @@ const std::vector<Dano> DANOS_PESSOA = {
 class BmpDanificado : public Leitor, public ::testing::WithParamInterface<Dano> {};
 
 TEST_P(BmpDanificado, RecusadoComOMotivo) {
-  Bytes d = doJogo("homem.bmp");
+  Bytes d = doJogo(arquivo::homem);
   ASSERT_EQ(motivoBmp(d), "accepted");
   GetParam().muda(d);
   EXPECT_EQ(inicio(motivoBmp(d), GetParam().motivo), GetParam().motivo);
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Pessoa, BmpDanificado, ::testing::ValuesIn(DANOS_PESSOA
                          [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Leitor, FundoSoComOTamanhoDaJanela) {
-  Bytes d = doJogo("telaJogo.bmp");
+  Bytes d = doJogo(arquivo::telaJogo);
   EXPECT_EQ(motivoBmp(d, 800, 600), "accepted");
   Bytes metade(d.begin(), d.begin() + d.size() / 2);
   EXPECT_EQ(motivoBmp(metade, 800, 600), "cut short: 1,440,054 bytes expected, 720,027 found");
@@ -263,7 +264,7 @@ TEST_F(Leitor, BmpDeOutrosProgramasCarregaComoABiblioteca) {
 // ---- PCX font ----------------------------------------------------------------------------
 
 const size_t PCX_XMIN = 4, PCX_XMAX = 8, PCX_YMAX = 10, PCX_PLANOS = 65, PCX_POR_LINHA = 66;
-const char* const FONTE = "timesNewRoman20.pcx";
+const char* const FONTE = arquivo::fonte;
 
 const std::vector<Dano> DANOS_FONTE = {
     {"cut_inside_the_header", cortaEm(100), "cut short: 128 bytes expected, 100 found"},
@@ -370,7 +371,7 @@ TEST_F(Leitor, FonteEscreveComoABiblioteca) {
 
 // ---- MIDI --------------------------------------------------------------------------------
 
-const char* const MUSICA = "endless-mine-zone.mid";
+const char* const MUSICA = arquivo::gameMusic;
 // The tune's first track: its name, its tempo, its time signature, its end.
 const size_t TRILHA1 = 14, EVENTOS1 = TRILHA1 + 8, NOME1 = EVENTOS1 + 1, TEMPO1 = EVENTOS1 + 21;
 
@@ -483,7 +484,7 @@ TEST_F(Leitor, OsArquivosDoJogoCarregamComoABiblioteca) {
   EXPECT_TRUE(ok) << erro;
   if (ok) {
     BITMAP* Recursos::*campos[] = {&Recursos::telaJogo, &Recursos::homem, &Recursos::barra};
-    const char* arquivos[] = {"telaJogo.bmp", "homem.bmp", "barra.bmp"};
+    const char* arquivos[] = {arquivo::telaJogo, arquivo::homem, arquivo::barra};
     for (int i = 0; i < 3; i++) {
       BITMAP* b = load_bitmap(arquivos[i], nullptr);
       esperaIguais(b, r.*campos[i], arquivos[i]);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Carga.h"
+#include "Catalogo.h"
 #include "arquivos.h"
 #include "headless.h"
 
@@ -86,10 +87,10 @@ class Fuzz : public ::testing::Test {
 };
 
 TEST_F(Fuzz, Bmp) {
-  BITMAP* erro = load_bitmap(noJogo("erro.bmp").c_str(), nullptr);
+  BITMAP* erro = load_bitmap(noJogo(arquivo::erro).c_str(), nullptr);
   ASSERT_NE(erro, nullptr);
-  std::vector<Bytes> originais = {teste::leArquivo(noJogo("homem.bmp")),
-                                  teste::leArquivo(noJogo("erro.bmp"))};
+  std::vector<Bytes> originais = {teste::leArquivo(noJogo(arquivo::homem)),
+                                  teste::leArquivo(noJogo(arquivo::erro))};
   for (teste::Bmp c : {teste::Bmp::PALETA8, teste::Bmp::PALETA8_RLE, teste::Bmp::BITS16_565,
                        teste::Bmp::BITS32_MASCARAS})
     originais.push_back(teste::bmpDe(erro, c));
@@ -119,17 +120,17 @@ bool usaFonte(const char* arquivo) {
 }
 
 TEST_F(Fuzz, FontePcx) {
-  tenta({teste::leArquivo(noJogo("timesNewRoman20.pcx"))}, "fuzz_atual.pcx", usaFonte);
+  tenta({teste::leArquivo(noJogo(arquivo::fonte))}, "fuzz_atual.pcx", usaFonte);
 }
 
 // Four rows of cells, space to "_": every character the game writes.
 TEST_F(Fuzz, FontePcxEmCores) {
-  tenta({teste::fonteEmCores(noJogo("timesNewRoman20.pcx"), 4)}, "fuzz_atual_cores.pcx",
+  tenta({teste::fonteEmCores(noJogo(arquivo::fonte), 4)}, "fuzz_atual_cores.pcx",
         usaFonte);
 }
 
 TEST_F(Fuzz, Midi) {
-  tenta({teste::leArquivo(noJogo("endless-mine-zone.mid"))}, "fuzz_atual.mid",
+  tenta({teste::leArquivo(noJogo(arquivo::gameMusic))}, "fuzz_atual.mid",
         [](const char* arquivo) {
           char motivo[256];
           MIDI* m = carregaMusica(arquivo, motivo, sizeof motivo);

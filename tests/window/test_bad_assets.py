@@ -15,6 +15,7 @@ import catalogo
 import harness
 
 ASSETS = catalogo.FILES
+FILE = catalogo.FILE_OF
 # Seconds. A refusal takes under one on a quiet machine, a few for the sanitizer build on a
 # busy one; a hang never ends.
 QUICK = 30.0
@@ -56,7 +57,7 @@ def cut(fraction):
 
 
 def compressed_person(rows):
-    """homem.bmp as an 8-bit run-length picture whose compressed rows are `rows`."""
+    """The man's picture as an 8-bit run-length picture whose compressed rows are `rows`."""
     def change(data):
         header = struct.pack("<2sIHHIIiiHHIIiiII", b"BM", 1078 + len(rows), 0, 0, 1078, 40,
                              100, 120, 1, 8, 1, len(rows), 2835, 2835, 256, 0)
@@ -74,24 +75,24 @@ def one_pixel_pcx(data):
 MIDI_TRACK1 = 22  # first event of the tune's first track
 # (file, change of its bytes, start of the reason the game must give)
 DAMAGED = [
-    ("homem.bmp", cut(0.5), "cut short: 36,054 bytes expected, 18,027 found"),
-    ("telaJogo.bmp", patch(18, "<ii", 10, 10), "800×600 expected for a background, 10×10 found"),
-    ("homem.bmp", patch(18, "<ii", 65536, 65536), "65536×65536 pixels"),
-    ("homem.bmp", patch(18, "<I", 2 ** 31), "-2147483648×120 pixels"),
-    ("homem.bmp", patch(22, "<I", 2 ** 31), "height -2147483648"),
-    ("homem.bmp", patch(28, "<H", 64), "64 bits per pixel"),
-    ("homem.bmp", compressed_person(bytes([255, 7, 0, 1])),
+    (FILE["homem"], cut(0.5), "cut short: 36,054 bytes expected, 18,027 found"),
+    (FILE["telaJogo"], patch(18, "<ii", 10, 10), "800×600 expected for a background, 10×10 found"),
+    (FILE["homem"], patch(18, "<ii", 65536, 65536), "65536×65536 pixels"),
+    (FILE["homem"], patch(18, "<I", 2 ** 31), "-2147483648×120 pixels"),
+    (FILE["homem"], patch(22, "<I", 2 ** 31), "height -2147483648"),
+    (FILE["homem"], patch(28, "<H", 64), "64 bits per pixel"),
+    (FILE["homem"], compressed_person(bytes([255, 7, 0, 1])),
      "damaged compressed rows: a run goes past the end of row 1"),
-    ("homem.bmp", compressed_person(bytes([0, 2, 0, 200, 0, 1])),
+    (FILE["homem"], compressed_person(bytes([0, 2, 0, 200, 0, 1])),
      "damaged compressed rows: a move leaves the picture"),
-    ("homem.bmp", compressed_person(bytes([100, 7, 0, 0])),
+    (FILE["homem"], compressed_person(bytes([100, 7, 0, 0])),
      "cut short: the compressed rows stop at row 2 of 120, with no end mark"),
-    ("timesNewRoman20.pcx", cut(0.5), "cut short: the rows stop at row "),
-    ("timesNewRoman20.pcx", patch(8, "<H", 65535), "65536×"),
-    ("timesNewRoman20.pcx", one_pixel_pcx, "no glyph cells"),
-    ("endless-mine-zone.mid", cut(0.5), "cut short: "),
-    ("endless-mine-zone.mid", patch(12, ">H", 0), "division 0"),
-    ("endless-mine-zone.mid", patch(MIDI_TRACK1, "5B", *[0x81] * 5),
+    (FILE["fonte"], cut(0.5), "cut short: the rows stop at row "),
+    (FILE["fonte"], patch(8, "<H", 65535), "65536×"),
+    (FILE["fonte"], one_pixel_pcx, "no glyph cells"),
+    (FILE["gameMusic"], cut(0.5), "cut short: "),
+    (FILE["gameMusic"], patch(12, ">H", 0), "division 0"),
+    (FILE["gameMusic"], patch(MIDI_TRACK1, "5B", *[0x81] * 5),
      "track 1 is damaged: a number longer than four bytes"),
 ]
 
