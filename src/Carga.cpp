@@ -22,6 +22,7 @@ struct Arquivo {
 };
 
 bool le(const char* nome, Arquivo& a, char* motivo, int tamanhoMotivo) {
+  errno = 0;
   FILE* f = std::fopen(nome, "rb");
   if (!f) return recusa(motivo, tamanhoMotivo, "%s", std::strerror(errno));
   long n = -1;

@@ -18,13 +18,13 @@ uint32_t le32(const unsigned char* p) { return le16(p) | le16(p + 2) << 16; }
 bool percorreRle(const unsigned char* dados, size_t inicio, size_t tamanho, int largura,
                  int altura, bool quatroBits, char* motivo, int tamanhoMotivo) {
   size_t p = inicio;
-  long x = 0, linha = 0;
+  long x = 0, linha = 0;  // from the bottom row, as stored
   while (linha < altura) {
     if (p + 2 > tamanho)
       return recusa(motivo, tamanhoMotivo,
                     "cut short: the compressed rows stop at row %ld of %d, with no end mark",
                     linha + 1, altura);
-    unsigned n = dados[p], v = dados[p + 1];
+    long n = dados[p], v = dados[p + 1];
     p += 2;
     if (n > 0) {  // a run of n pixels
       if (x + n > largura)
@@ -46,7 +46,7 @@ bool percorreRle(const unsigned char* dados, size_t inicio, size_t tamanho, int 
         return recusa(motivo, tamanhoMotivo,
                       "damaged compressed rows: a move leaves the picture");
     } else {  // v pixels stored as they are, padded to a 16-bit boundary
-      size_t bytes = quatroBits ? (v + 3) / 4 * 2 : (v + 1) / 2 * 2;
+      size_t bytes = quatroBits ? (v + 3) / 4 * 2 : (v + 1) / 2 * 2;  // what the library reads
       if (x + v > largura)
         return recusa(motivo, tamanhoMotivo,
                       "damaged compressed rows: a run goes past the end of row %ld", linha + 1);
@@ -116,16 +116,15 @@ bool verificaBmp(const unsigned char* dados, size_t tamanho, int larguraExigida,
     return recusa(motivo, tamanhoMotivo, "compression %u cannot be read with %u bits per pixel",
                   compressao, bits);
 
-  // The library reads the pixels from here, whatever the offset says, after colour masks.
-  size_t inicioPixels = inicio;
   if (compressao == MASCARAS) {
     if (tamanho < fimCabecalho + 12) return cortado(motivo, tamanhoMotivo, fimCabecalho + 12, tamanho);
     if (!mascarasConhecidas(bits, le32(dados + 54), le32(dados + 58), le32(dados + 62)))
       return recusa(motivo, tamanhoMotivo, "%u-bit colour masks that cannot be read", bits);
+    // The library reads the pixels right after the masks, whatever the offset says.
     if (inicio != fimCabecalho + 12)
       return recusa(motivo, tamanhoMotivo,
-                    "pixels at byte %u: they must follow the colour masks, at byte %zu", inicio,
-                    fimCabecalho + 12);
+                    "pixels at byte %u: they must follow the colour masks, at byte %u", inicio,
+                    unsigned(fimCabecalho + 12));
   } else if (bits <= 8) {
     uint32_t cores = 1u << bits;
     if (coresUsadas > cores)
@@ -135,18 +134,18 @@ bool verificaBmp(const unsigned char* dados, size_t tamanho, int larguraExigida,
     size_t porCor = os2 ? 3 : 4;
     size_t naPaleta = inicio >= fimCabecalho ? (inicio - fimCabecalho) / porCor : 0;
     if (naPaleta < cores)
-      return recusa(motivo, tamanhoMotivo, "a palette of %zu colours where %u are needed",
-                    naPaleta, cores);
+      return recusa(motivo, tamanhoMotivo, "a palette of %u colours where %u are needed",
+                    unsigned(naPaleta), cores);
   }
-  if (inicioPixels < fimCabecalho)
-    return recusa(motivo, tamanhoMotivo, "pixels at byte %u, inside the %zu-byte header", inicio,
-                  fimCabecalho);
+  if (inicio < fimCabecalho)
+    return recusa(motivo, tamanhoMotivo, "pixels at byte %u, inside the %u-byte header", inicio,
+                  unsigned(fimCabecalho));
 
   if (compressao == RLE8 || compressao == RLE4)
-    return percorreRle(dados, inicioPixels, tamanho, int(largura), int(altura),
+    return percorreRle(dados, inicio, tamanho, int(largura), int(altura),
                        compressao == RLE4, motivo, tamanhoMotivo);
   unsigned long long linha = (static_cast<unsigned long long>(largura) * bits + 31) / 32 * 4;
-  unsigned long long fim = inicioPixels + linha * altura;
+  unsigned long long fim = inicio + linha * altura;
   if (fim > tamanho) return cortado(motivo, tamanhoMotivo, fim, tamanho);
   return true;
 }

@@ -56,8 +56,6 @@ bool verificaPcx(const unsigned char* dados, size_t tamanho, char* motivo, int t
     }
   }
   if (planos == 1 && (tamanho - p < PALETA || dados[p] != MARCA_PALETA))
-    return recusa(motivo, tamanhoMotivo,
-                  "the 256-colour palette is missing after the rows (%zu bytes there, %zu "
-                  "expected)", tamanho - p, PALETA);
+    return recusa(motivo, tamanhoMotivo, "the 256-colour palette is missing after the rows");
   return true;
 }

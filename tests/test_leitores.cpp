@@ -220,12 +220,17 @@ TEST_F(Leitor, BmpDeOutrosProgramasCarregaComoABiblioteca) {
   ASSERT_NE(p, nullptr);
   Bytes soFimDeLinha = teste::bmpDe(p, teste::Bmp::PALETA8_RLE);
   soFimDeLinha.back() = 0;  // the last row ends like the others, with no end-of-picture mark
+  Bytes comFolga = teste::bmpDe(p, teste::Bmp::PALETA8);  // two spare bytes before the pixels
+  comFolga.insert(comFolga.begin() + PIXELS_8, {0xAA, 0xBB});
+  teste::poe32(comFolga, INICIO, PIXELS_8 + 2);
+  teste::poe32(comFolga, 2, comFolga.size());
   struct Variante {
     const char* nome;
     Bytes dados;
   };
   const std::vector<Variante> variantes = {
       {"8_bit_palette", teste::bmpDe(p, teste::Bmp::PALETA8)},
+      {"8_bit_palette_gap_before_the_pixels", comFolga},
       {"8_bit_rle", teste::bmpDe(p, teste::Bmp::PALETA8_RLE)},
       {"8_bit_rle_rows_only", soFimDeLinha},
       {"16_bit", teste::bmpDe(p, teste::Bmp::BITS16)},
