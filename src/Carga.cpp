@@ -14,12 +14,25 @@ namespace {
 // Far above the largest picture the readers accept (4096×4096 at 32 bits).
 const long TAMANHO_MAXIMO = 80L << 20;
 
+// One buffer for every file, grown to the largest: fresh pages for each file cost more than
+// reading it.
+unsigned char* memoria = nullptr;
+size_t capacidade = 0;
+
 struct Arquivo {
   unsigned char* dados = nullptr;
   size_t tamanho = 0;
   size_t posicao = 0;
-  ~Arquivo() { std::free(dados); }
 };
+
+unsigned char* espaco(size_t n) {
+  if (n > capacidade) {
+    std::free(memoria);
+    memoria = static_cast<unsigned char*>(std::malloc(n));
+    capacidade = memoria ? n : 0;
+  }
+  return memoria;
+}
 
 bool le(const char* nome, Arquivo& a, char* motivo, int tamanhoMotivo) {
   errno = 0;
@@ -32,7 +45,7 @@ bool le(const char* nome, Arquivo& a, char* motivo, int tamanhoMotivo) {
     char t[32];
     ok = recusa(motivo, tamanhoMotivo, "%s bytes, more than any asset of the game",
                 milhares(n, t, sizeof t));
-  } else if (!ok || !(a.dados = static_cast<unsigned char*>(std::malloc(n > 0 ? n : 1))) ||
+  } else if (!ok || !(a.dados = espaco(n > 0 ? n : 1)) ||
              std::fread(a.dados, 1, n, f) != static_cast<size_t>(n)) {
     ok = recusa(motivo, tamanhoMotivo, "%s", errno ? std::strerror(errno) : "cannot be read");
   }
