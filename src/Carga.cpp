@@ -119,7 +119,8 @@ BITMAP* carregaFigura(const char* arquivo, int largura, int altura, char* motivo
 
 MIDI* carregaMusica(const char* arquivo, char* motivo, int tamanhoMotivo) {
   Arquivo a;
-  if (!le(arquivo, a, motivo, tamanhoMotivo) || !verificaMidi(a.dados, a.tamanho, motivo, tamanhoMotivo))
+  if (!le(arquivo, a, motivo, tamanhoMotivo) ||
+      !verificaMidi(a.dados, a.tamanho, motivo, tamanhoMotivo))
     return nullptr;
   PACKFILE* f = abre(a, motivo, tamanhoMotivo);
   if (!f) return nullptr;
@@ -131,7 +132,8 @@ MIDI* carregaMusica(const char* arquivo, char* motivo, int tamanhoMotivo) {
 
 FONT* carregaFonte(const char* arquivo, char* motivo, int tamanhoMotivo) {
   Arquivo a;
-  if (!le(arquivo, a, motivo, tamanhoMotivo) || !verificaPcx(a.dados, a.tamanho, motivo, tamanhoMotivo))
+  if (!le(arquivo, a, motivo, tamanhoMotivo) ||
+      !verificaPcx(a.dados, a.tamanho, motivo, tamanhoMotivo))
     return nullptr;
   PACKFILE* f = abre(a, motivo, tamanhoMotivo);
   if (!f) return nullptr;

@@ -15,8 +15,8 @@ uint32_t le16(const unsigned char* p) { return p[0] | p[1] << 8; }
 uint32_t le32(const unsigned char* p) { return le16(p) | le16(p + 2) << 16; }
 
 // Walks compressed rows the way the library writes them, bottom row first, without drawing.
-bool percorreRle(const unsigned char* dados, size_t inicio, size_t tamanho, int largura,
-                 int altura, bool quatroBits, char* motivo, int tamanhoMotivo) {
+bool percorreRle(const unsigned char* dados, size_t inicio, size_t tamanho, int largura, int altura,
+                 bool quatroBits, char* motivo, int tamanhoMotivo) {
   size_t p = inicio;
   long x = 0, linha = 0;  // from the bottom row, as stored
   while (linha < altura) {
@@ -43,16 +43,15 @@ bool percorreRle(const unsigned char* dados, size_t inicio, size_t tamanho, int 
       linha += dados[p + 1];
       p += 2;
       if (x > largura || linha >= altura)
-        return recusa(motivo, tamanhoMotivo,
-                      "damaged compressed rows: a move leaves the picture");
+        return recusa(motivo, tamanhoMotivo, "damaged compressed rows: a move leaves the picture");
     } else {  // v pixels stored as they are, padded to a 16-bit boundary
       size_t bytes = quatroBits ? (v + 3) / 4 * 2 : (v + 1) / 2 * 2;  // what the library reads
       if (x + v > largura)
         return recusa(motivo, tamanhoMotivo,
                       "damaged compressed rows: a run goes past the end of row %ld", linha + 1);
       if (p + bytes > tamanho)
-        return recusa(motivo, tamanhoMotivo,
-                      "cut short: the compressed rows stop at row %ld of %d", linha + 1, altura);
+        return recusa(motivo, tamanhoMotivo, "cut short: the compressed rows stop at row %ld of %d",
+                      linha + 1, altura);
       x += v;
       p += bytes;
     }
@@ -68,8 +67,8 @@ bool mascarasConhecidas(int bits, uint32_t r, uint32_t g, uint32_t b) {
 
 }  // namespace
 
-bool verificaBmp(const unsigned char* dados, size_t tamanho, int larguraExigida,
-                 int alturaExigida, char* motivo, int tamanhoMotivo) {
+bool verificaBmp(const unsigned char* dados, size_t tamanho, int larguraExigida, int alturaExigida,
+                 char* motivo, int tamanhoMotivo) {
   if (tamanho < 2 || dados[0] != 'B' || dados[1] != 'M')
     return recusa(motivo, tamanhoMotivo, "not a BMP picture (it does not start with \"BM\")");
   if (tamanho < CABECALHO_ARQUIVO + 4) return cortado(motivo, tamanhoMotivo, 54, tamanho);
@@ -94,17 +93,16 @@ bool verificaBmp(const unsigned char* dados, size_t tamanho, int larguraExigida,
     coresUsadas = le32(h + 32);
   }
   if (planos != 1) return recusa(motivo, tamanhoMotivo, "%u colour planes: 1 expected", planos);
-  bool profundidadeLida = bits == 1 || bits == 4 || bits == 8 || bits == 24 ||
-                          (!os2 && (bits == 16 || bits == 32));
+  bool profundidadeLida =
+      bits == 1 || bits == 4 || bits == 8 || bits == 24 || (!os2 && (bits == 16 || bits == 32));
   if (!profundidadeLida)
-    return recusa(motivo, tamanhoMotivo, "%u bits per pixel: 1, 4, 8, 16, 24 or 32 expected",
-                  bits);
+    return recusa(motivo, tamanhoMotivo, "%u bits per pixel: 1, 4, 8, 16, 24 or 32 expected", bits);
   if (altura < 0)
     return recusa(motivo, tamanhoMotivo,
                   "height %lld: pictures stored top row first cannot be read", altura);
   if (largura <= 0 || altura <= 0 || largura > LADO_MAXIMO || altura > LADO_MAXIMO)
-    return recusa(motivo, tamanhoMotivo, "%lld×%lld pixels: 1×1 to %d×%d expected", largura,
-                  altura, LADO_MAXIMO, LADO_MAXIMO);
+    return recusa(motivo, tamanhoMotivo, "%lld×%lld pixels: 1×1 to %d×%d expected", largura, altura,
+                  LADO_MAXIMO, LADO_MAXIMO);
   if (larguraExigida > 0 && (largura != larguraExigida || altura != alturaExigida))
     return recusa(motivo, tamanhoMotivo, "%d×%d expected for a background, %lld×%lld found",
                   larguraExigida, alturaExigida, largura, altura);
@@ -117,7 +115,8 @@ bool verificaBmp(const unsigned char* dados, size_t tamanho, int larguraExigida,
                   compressao, bits);
 
   if (compressao == MASCARAS) {
-    if (tamanho < fimCabecalho + 12) return cortado(motivo, tamanhoMotivo, fimCabecalho + 12, tamanho);
+    if (tamanho < fimCabecalho + 12)
+      return cortado(motivo, tamanhoMotivo, fimCabecalho + 12, tamanho);
     if (!mascarasConhecidas(bits, le32(dados + 54), le32(dados + 58), le32(dados + 62)))
       return recusa(motivo, tamanhoMotivo, "%u-bit colour masks that cannot be read", bits);
     // The library reads the pixels right after the masks, whatever the offset says.
@@ -142,8 +141,8 @@ bool verificaBmp(const unsigned char* dados, size_t tamanho, int larguraExigida,
                   unsigned(fimCabecalho));
 
   if (compressao == RLE8 || compressao == RLE4)
-    return percorreRle(dados, inicio, tamanho, int(largura), int(altura),
-                       compressao == RLE4, motivo, tamanhoMotivo);
+    return percorreRle(dados, inicio, tamanho, int(largura), int(altura), compressao == RLE4,
+                       motivo, tamanhoMotivo);
   unsigned long long linha = (static_cast<unsigned long long>(largura) * bits + 31) / 32 * 4;
   unsigned long long fim = inicio + linha * altura;
   if (fim > tamanho) return cortado(motivo, tamanhoMotivo, fim, tamanho);

@@ -20,8 +20,7 @@ bool verificaPcx(const unsigned char* dados, size_t tamanho, char* motivo, int t
     return recusa(motivo, tamanhoMotivo, "encoding %u: only run-length encoding can be read",
                   dados[2]);
   if (dados[3] != 8)
-    return recusa(motivo, tamanhoMotivo, "%u bits per pixel in each plane: 8 expected",
-                  dados[3]);
+    return recusa(motivo, tamanhoMotivo, "%u bits per pixel in each plane: 8 expected", dados[3]);
   unsigned planos = dados[65];
   if (planos != 1 && planos != 3)
     return recusa(motivo, tamanhoMotivo,
@@ -29,8 +28,8 @@ bool verificaPcx(const unsigned char* dados, size_t tamanho, char* motivo, int t
   long largura = long(le16(dados + 8)) - long(le16(dados + 4)) + 1;
   long altura = long(le16(dados + 10)) - long(le16(dados + 6)) + 1;
   if (largura <= 0 || altura <= 0 || largura > LADO_MAXIMO || altura > LADO_MAXIMO)
-    return recusa(motivo, tamanhoMotivo, "%ld×%ld pixels: 1×1 to %d×%d expected", largura,
-                  altura, LADO_MAXIMO, LADO_MAXIMO);
+    return recusa(motivo, tamanhoMotivo, "%ld×%ld pixels: 1×1 to %d×%d expected", largura, altura,
+                  LADO_MAXIMO, LADO_MAXIMO);
   long porLinha = le16(dados + 66);
   if (porLinha < largura)
     return recusa(motivo, tamanhoMotivo, "%ld bytes per row for a picture %ld pixels wide",

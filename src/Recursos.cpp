@@ -61,11 +61,11 @@ const char* arquivoRecurso(int i) {
 bool carregaRecursos(Recursos& r, char* erro, int tamanhoErro) {
   char motivo[512];
 // One load per catalogue line, in its order; the first failure releases what was loaded.
-#define CARREGA(campo, nome, tipo)                                                   \
-  if (!carrega(r.campo, nome, TipoRecurso::tipo, motivo, sizeof motivo)) {           \
-    falha(nome, motivo, erro, tamanhoErro);                                          \
-    liberaRecursos(r);                                                               \
-    return false;                                                                    \
+#define CARREGA(campo, nome, tipo)                                         \
+  if (!carrega(r.campo, nome, TipoRecurso::tipo, motivo, sizeof motivo)) { \
+    falha(nome, motivo, erro, tamanhoErro);                                \
+    liberaRecursos(r);                                                     \
+    return false;                                                          \
   }
   CATALOGO_RECURSOS(CARREGA)
 #undef CARREGA

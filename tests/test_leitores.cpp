@@ -55,9 +55,7 @@ std::function<void(Bytes&)> insere(size_t pos, Bytes v) {
 
 class Leitor : public ::testing::Test {
  protected:
-  void SetUp() override {
-    teste::iniciaAllegro();
-  }
+  void SetUp() override { teste::iniciaAllegro(); }
   // A picture in the pixels the library gives it, for writing in other encodings.
   static BITMAP* pessoa() { return load_bitmap(noJogo(arquivo::homem).c_str(), nullptr); }
   // Writes a file where the loaders read files from; gone with the test's build folder.
@@ -93,7 +91,8 @@ void esperaIguais(BITMAP* esperado, BITMAP* lido, const char* oQue) {
   ASSERT_EQ(bitmap_color_depth(lido), bitmap_color_depth(esperado)) << oQue;
   long diferentes = 0;
   for (int y = 0; y < lido->h; y++)
-    for (int x = 0; x < lido->w; x++) diferentes += getpixel(lido, x, y) != getpixel(esperado, x, y);
+    for (int x = 0; x < lido->w; x++)
+      diferentes += getpixel(lido, x, y) != getpixel(esperado, x, y);
   EXPECT_EQ(diferentes, 0) << oQue;
   teste::salvaSeFalhou(lido, std::string("_") + oQue);
 }
@@ -178,34 +177,47 @@ TEST_F(Leitor, BmpDanificadoNaPaletaNasMascarasENasLinhasComprimidas) {
     Dano dano;
   };
   const std::vector<Caso> casos = {
-      {paleta, {"short_palette", poe32(INICIO, 54 + 16 * 4),
-                "a palette of 16 colours where 256 are needed"}},
-      {paleta, {"too_many_colours", poe32(CORES_USADAS, 300),
-                "300 colours in use: at most 256 with 8 bits per pixel"}},
-      {paleta, {"rle4_with_8_bits", poe32(COMPRESSAO, 2),
-                "compression 2 cannot be read with 8 bits per pixel"}},
+      {paleta,
+       {"short_palette", poe32(INICIO, 54 + 16 * 4),
+        "a palette of 16 colours where 256 are needed"}},
+      {paleta,
+       {"too_many_colours", poe32(CORES_USADAS, 300),
+        "300 colours in use: at most 256 with 8 bits per pixel"}},
+      {paleta,
+       {"rle4_with_8_bits", poe32(COMPRESSAO, 2),
+        "compression 2 cannot be read with 8 bits per pixel"}},
       {paleta, {"cut", corta(0.5), "cut short: 13,078 bytes expected, 6,539 found"}},
-      {mascaras, {"unknown_masks", poe32(MASCARA_VERMELHA, 0xFF),
-                  "32-bit colour masks that cannot be read"}},
-      {mascaras, {"pixels_apart_from_masks", poe32(INICIO, 70),
-                  "pixels at byte 70: they must follow the colour masks, at byte 66"}},
-      {mascaras, {"masks_on_24_bits", poe16(BITS, 24),
-                  "compression 3 cannot be read with 24 bits per pixel"}},
-      {rle, {"run_past_the_row", poeBytes(PIXELS_8, {PESSOA_W + 1}),
-             "damaged compressed rows: a run goes past the end of row 1"}},
-      {rle, {"stored_pixels_past_the_row", poeBytes(PIXELS_8, {0, 200}),
-             "damaged compressed rows: a run goes past the end of row 1"}},
-      {rle, {"move_above_the_picture", insere(PIXELS_8, {0, 2, 0, PESSOA_H}),
-             "damaged compressed rows: a move leaves the picture"}},
-      {rle, {"move_past_the_row", insere(PIXELS_8, {0, 2, PESSOA_W + 1, 0}),
-             "damaged compressed rows: a move leaves the picture"}},
-      {rle, {"no_end_mark", [](Bytes& d) { d.resize(d.size() - 2); },
-             "cut short: the compressed rows stop at row 120 of 120, with no end mark"}},
+      {mascaras,
+       {"unknown_masks", poe32(MASCARA_VERMELHA, 0xFF), "32-bit colour masks that cannot be read"}},
+      {mascaras,
+       {"pixels_apart_from_masks", poe32(INICIO, 70),
+        "pixels at byte 70: they must follow the colour masks, at byte 66"}},
+      {mascaras,
+       {"masks_on_24_bits", poe16(BITS, 24),
+        "compression 3 cannot be read with 24 bits per pixel"}},
+      {rle,
+       {"run_past_the_row", poeBytes(PIXELS_8, {PESSOA_W + 1}),
+        "damaged compressed rows: a run goes past the end of row 1"}},
+      {rle,
+       {"stored_pixels_past_the_row", poeBytes(PIXELS_8, {0, 200}),
+        "damaged compressed rows: a run goes past the end of row 1"}},
+      {rle,
+       {"move_above_the_picture", insere(PIXELS_8, {0, 2, 0, PESSOA_H}),
+        "damaged compressed rows: a move leaves the picture"}},
+      {rle,
+       {"move_past_the_row", insere(PIXELS_8, {0, 2, PESSOA_W + 1, 0}),
+        "damaged compressed rows: a move leaves the picture"}},
+      {rle,
+       {"no_end_mark", [](Bytes& d) { d.resize(d.size() - 2); },
+        "cut short: the compressed rows stop at row 120 of 120, with no end mark"}},
       {rle, {"cut_in_the_middle", corta(0.5), "cut short: the compressed rows stop at row "}},
-      {rle, {"cut_inside_stored_pixels", [](Bytes& d) {
-               d.resize(PIXELS_8 + 4);
-               d[PIXELS_8] = 0, d[PIXELS_8 + 1] = 50;
-             }, "cut short: the compressed rows stop at row 1 of 120"}},
+      {rle,
+       {"cut_inside_stored_pixels",
+        [](Bytes& d) {
+          d.resize(PIXELS_8 + 4);
+          d[PIXELS_8] = 0, d[PIXELS_8 + 1] = 50;
+        },
+        "cut short: the compressed rows stop at row 1 of 120"}},
   };
   for (const Caso& c : casos) {
     Bytes d = c.base;
@@ -239,12 +251,14 @@ TEST_F(Leitor, BmpDeOutrosProgramasCarregaComoABiblioteca) {
       {"32_bit", teste::bmpDe(p, teste::Bmp::BITS32)},
       {"32_bit_masks", teste::bmpDe(p, teste::Bmp::BITS32_MASCARAS)},
       // 4x2, 16 colours: a run, pixels stored as they are, a move, end of picture.
-      {"4_bit_rle", [] {
+      {"4_bit_rle",
+       [] {
          Bytes d = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
          Bytes h = {40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 4, 0, 2, 0, 0, 0};
          d.insert(d.end(), h.begin(), h.end());
          d.resize(54 + 64);
-         for (int i = 0; i < 16; i++) d[54 + 4 * i] = d[55 + 4 * i] = static_cast<unsigned char>(16 * i);
+         for (int i = 0; i < 16; i++)
+           d[54 + 4 * i] = d[55 + 4 * i] = static_cast<unsigned char>(16 * i);
          Bytes corpo = {4, 0x12, 0, 0, 0, 2, 1, 0, 0, 3, 0x34, 0x50, 0, 1};
          d.insert(d.end(), corpo.begin(), corpo.end());
          teste::poe32(d, INICIO, 54 + 64);
@@ -285,10 +299,12 @@ const std::vector<Dano> DANOS_FONTE = {
     {"2_planes", poeBytes(PCX_PLANOS, {2}),
      "2 colour planes: 1 (256 colours) or 3 (true colour) expected"},
     {"65536_wide", poe16(PCX_XMAX, 65535), "65536×337 pixels: 1×1 to 4096×4096 expected"},
-    {"65536_square", [](Bytes& d) { teste::poe16(d, PCX_XMAX, 65535), teste::poe16(d, PCX_YMAX, 65535); },
+    {"65536_square",
+     [](Bytes& d) { teste::poe16(d, PCX_XMAX, 65535), teste::poe16(d, PCX_YMAX, 65535); },
      "65536×65536 pixels: 1×1 to 4096×4096 expected"},
     {"left_past_right", poe16(PCX_XMIN, 400), "-151×337 pixels: 1×1 to 4096×4096 expected"},
-    {"rows_too_short", poe16(PCX_POR_LINHA, 100), "100 bytes per row for a picture 249 pixels wide"},
+    {"rows_too_short", poe16(PCX_POR_LINHA, 100),
+     "100 bytes per row for a picture 249 pixels wide"},
 };
 
 class FonteDanificada : public Leitor, public ::testing::WithParamInterface<Dano> {};
@@ -382,8 +398,8 @@ const size_t TRILHA1 = 14, EVENTOS1 = TRILHA1 + 8, NOME1 = EVENTOS1 + 1, TEMPO1 
 
 // First byte of the second track's events.
 size_t eventos2(const Bytes& d) {
-  return EVENTOS1 + (d[TRILHA1 + 4] << 24 | d[TRILHA1 + 5] << 16 | d[TRILHA1 + 6] << 8 |
-                     d[TRILHA1 + 7]) + 8;
+  return EVENTOS1 +
+         (d[TRILHA1 + 4] << 24 | d[TRILHA1 + 5] << 16 | d[TRILHA1 + 6] << 8 | d[TRILHA1 + 7]) + 8;
 }
 // The first byte at or after `de` equal to `b`.
 size_t acha(const Bytes& d, size_t de, unsigned char b) {
@@ -430,7 +446,8 @@ const std::vector<Dano> DANOS_MUSICA = {
      "track 1 is damaged: an event runs past its end"},
     {"tempo_of_two_bytes", poeBytes(TEMPO1 + 2, {2}),
      "track 1 is damaged: a tempo change that is not three bytes long"},
-    {"tempo_0", poeBytes(TEMPO1 + 3, {0, 0, 0}), "track 1 is damaged: a tempo too fast to be timed"},
+    {"tempo_0", poeBytes(TEMPO1 + 3, {0, 0, 0}),
+     "track 1 is damaged: a tempo too fast to be timed"},
     {"program_0xFF", naTrilha2(0xC0, 1, {0xFF}),
      "track 2 is damaged: a note or control value above 127"},
     {"note_velocity_0x80", naTrilha2(0x90, 2, {0x80}),
@@ -459,11 +476,11 @@ INSTANTIATE_TEST_SUITE_P(Musica, MusicaDanificada, ::testing::ValuesIn(DANOS_MUS
 // Running status, a system-exclusive message and bytes after the end mark: all valid.
 TEST_F(Leitor, MidiComStatusCorrenteEMensagemDeSistemaCarrega) {
   const Bytes corpo = {0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7,  // system exclusive
-                       0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
-                       0x00, 0x90, 0x3C, 0x40, 0x60, 0x3C, 0x00,  // running status
-                       0x81, 0x00, 0xC1, 0x05,
-                       0x00, 0xFF, 0x2F, 0x00, 0x00, 0x00};
-  Bytes d = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 0};
+                       0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C,
+                       0x40, 0x60, 0x3C, 0x00,  // running status
+                       0x81, 0x00, 0xC1, 0x05, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0x00};
+  Bytes d = {'M', 'T',  'h',  'd', 0,   0,   0,   6, 0, 0, 0,
+             1,   0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 0};
   teste::poe32be(d, 18, corpo.size());
   d.insert(d.end(), corpo.begin(), corpo.end());
   EXPECT_EQ(motivoMidi(d), "accepted");
@@ -501,8 +518,11 @@ TEST_F(Leitor, OsArquivosDoJogoCarregamComoABiblioteca) {
 }
 
 TEST(Milhares, SeparaDeTresEmTres) {
-  const std::pair<unsigned long long, const char*> casos[] = {
-      {0, "0"}, {999, "999"}, {1000, "1,000"}, {720027, "720,027"}, {2147483669ULL, "2,147,483,669"}};
+  const std::pair<unsigned long long, const char*> casos[] = {{0, "0"},
+                                                              {999, "999"},
+                                                              {1000, "1,000"},
+                                                              {720027, "720,027"},
+                                                              {2147483669ULL, "2,147,483,669"}};
   for (const auto& c : casos) {
     char t[32];
     EXPECT_STREQ(milhares(c.first, t, sizeof t), c.second);

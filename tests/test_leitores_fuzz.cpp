@@ -125,19 +125,17 @@ TEST_F(Fuzz, FontePcx) {
 
 // Four rows of cells, space to "_": every character the game writes.
 TEST_F(Fuzz, FontePcxEmCores) {
-  tenta({teste::fonteEmCores(noJogo(arquivo::fonte), 4)}, "fuzz_atual_cores.pcx",
-        usaFonte);
+  tenta({teste::fonteEmCores(noJogo(arquivo::fonte), 4)}, "fuzz_atual_cores.pcx", usaFonte);
 }
 
 TEST_F(Fuzz, Midi) {
-  tenta({teste::leArquivo(noJogo(arquivo::gameMusic))}, "fuzz_atual.mid",
-        [](const char* arquivo) {
-          char motivo[256];
-          MIDI* m = carregaMusica(arquivo, motivo, sizeof motivo);
-          if (!m) return false;
-          destroy_midi(m);
-          return true;
-        });
+  tenta({teste::leArquivo(noJogo(arquivo::gameMusic))}, "fuzz_atual.mid", [](const char* arquivo) {
+    char motivo[256];
+    MIDI* m = carregaMusica(arquivo, motivo, sizeof motivo);
+    if (!m) return false;
+    destroy_midi(m);
+    return true;
+  });
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ void comprimeLinha(const std::vector<int>& ix, Bytes& d) {
       continue;
     }
     size_t k = 1;
-    while (i + k < ix.size() && k < 255 && (i + k + 1 >= ix.size() || ix[i + k] != ix[i + k + 1])) k++;
+    while (i + k < ix.size() && k < 255 && (i + k + 1 >= ix.size() || ix[i + k] != ix[i + k + 1]))
+      k++;
     if (k < 3) {  // 0, 1 and 2 mean something else after a zero
       d.push_back(1);
       d.push_back(static_cast<unsigned char>(ix[i]));
@@ -74,8 +75,10 @@ void comprimeLinha(const std::vector<int>& ix, Bytes& d) {
 Bytes bmpDe(BITMAP* b, Bmp c) {
   const int prof = bitmap_color_depth(b);
   const bool paleta = c == Bmp::PALETA8 || c == Bmp::PALETA8_RLE;
-  const int bits = paleta ? 8 : (c == Bmp::BITS16 || c == Bmp::BITS16_565) ? 16
-                              : c == Bmp::BITS24 ? 24 : 32;
+  const int bits = paleta                                       ? 8
+                   : (c == Bmp::BITS16 || c == Bmp::BITS16_565) ? 16
+                   : c == Bmp::BITS24                           ? 24
+                                                                : 32;
   const bool mascaras = c == Bmp::BITS16_565 || c == Bmp::BITS32_MASCARAS;
 
   Bytes pixels;
@@ -140,7 +143,6 @@ Bytes bmpDe(BITMAP* b, Bmp c) {
   return d;
 }
 
-
 Bytes fonteEmCores(const std::string& pcx, int linhas) {
   BITMAP* grade = load_bitmap(pcx.c_str(), nullptr);
   if (!grade) return {};
@@ -154,8 +156,10 @@ Bytes fonteEmCores(const std::string& pcx, int linhas) {
   for (int y = 0; y < altura; y++)
     for (int x = 0; x < grade->w; x++) {
       int p = getpixel(grade, x, y);
-      putpixel(cores, x, y, p == borda ? makecol24(255, 255, 0)
-                            : p == papel ? makecol24(255, 0, 255) : makecol24(0, 0, 0));
+      putpixel(cores, x, y,
+               p == borda   ? makecol24(255, 255, 0)
+               : p == papel ? makecol24(255, 0, 255)
+                            : makecol24(0, 0, 0));
     }
   const char* temporario = "fonte_em_cores.pcx";
   Bytes d;
