@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Carga.h"
+#include "Layout.h"
+
 namespace {
 
 // Release order: the backgrounds, doors, buttons and bar first, the five people last.
@@ -30,18 +33,18 @@ constexpr int contaFiguras() {
 static_assert(sizeof LIBERACAO / sizeof LIBERACAO[0] == contaFiguras(),
               "every picture of the catalogue is released once");
 
-// What a file of this kind must be, for the message when it is not.
-const char* formato(TipoRecurso tipo) {
-  switch (tipo) {
-    case TipoRecurso::MUSICA: return "not a readable MIDI file";
-    case TipoRecurso::FONTE: return "not a readable PCX font image";
-    default: return "not a readable BMP picture";
-  }
+// Each file goes through its format's reader before the library reads it.
+bool carrega(BITMAP*& b, const char* arquivo, TipoRecurso tipo, char* motivo, int tamanhoMotivo) {
+  bool fundo = tipo == TipoRecurso::FUNDO;
+  return (b = carregaFigura(arquivo, fundo ? LARGURA_TELA : 0, fundo ? ALTURA_TELA : 0, motivo,
+                            tamanhoMotivo));
 }
-
-bool carrega(BITMAP*& b, const char* arquivo) { return (b = load_bitmap(arquivo, nullptr)); }
-bool carrega(MIDI*& m, const char* arquivo) { return (m = load_midi(arquivo)); }
-bool carrega(FONT*& f, const char* arquivo) { return (f = load_font(arquivo, nullptr, nullptr)); }
+bool carrega(MIDI*& m, const char* arquivo, TipoRecurso, char* motivo, int tamanhoMotivo) {
+  return (m = carregaMusica(arquivo, motivo, tamanhoMotivo));
+}
+bool carrega(FONT*& f, const char* arquivo, TipoRecurso, char* motivo, int tamanhoMotivo) {
+  return (f = carregaFonte(arquivo, motivo, tamanhoMotivo));
+}
 
 // How to start the game where its files are, as each platform ships it.
 #ifdef _WIN32
@@ -52,20 +55,15 @@ const char* const DICA_FORA =
     " (start the game with the fila-banheiro command, or scripts/play.sh in its source folder)";
 #endif
 
-// Says why `arquivo` could not be used: missing, unreadable, or not in the expected format.
-bool falha(const char* arquivo, const char* formato, char* erro, int tamanhoErro) {
+// Says why `arquivo` could not be used: missing, unreadable, damaged or unusable.
+bool falha(const char* arquivo, const char* motivo, char* erro, int tamanhoErro) {
   char pasta[4096];
   if (!getcwd(pasta, sizeof pasta)) std::snprintf(pasta, sizeof pasta, "the current folder");
-  const char* motivo = formato;
-  char motivoSistema[256];
+  // Not even the first file: the game was started outside its folder.
   const char* dica = "";
-  if (access(arquivo, R_OK) != 0) {
-    int falta = errno;
-    std::snprintf(motivoSistema, sizeof motivoSistema, "%s", std::strerror(falta));
-    motivo = motivoSistema;
-    // Not even the first file: the game was started outside its folder.
-    if (falta == ENOENT && std::strcmp(arquivo, arquivoRecurso(0)) == 0) dica = DICA_FORA;
-  }
+  if (std::strcmp(arquivo, arquivoRecurso(0)) == 0 && access(arquivo, F_OK) != 0 &&
+      errno == ENOENT)
+    dica = DICA_FORA;
   std::snprintf(erro, tamanhoErro, "cannot load \"%s\" from %s: %s%s", arquivo, pasta, motivo,
                 dica);
   return false;
@@ -78,12 +76,13 @@ const char* arquivoRecurso(int i) {
 }
 
 bool carregaRecursos(Recursos& r, char* erro, int tamanhoErro) {
+  char motivo[512];
 // One load per catalogue line, in its order; the first failure releases what was loaded.
-#define CARREGA(campo, nome, tipo)                              \
-  if (!carrega(r.campo, nome)) {                                \
-    falha(nome, formato(TipoRecurso::tipo), erro, tamanhoErro); \
-    liberaRecursos(r);                                          \
-    return false;                                               \
+#define CARREGA(campo, nome, tipo)                                         \
+  if (!carrega(r.campo, nome, TipoRecurso::tipo, motivo, sizeof motivo)) { \
+    falha(nome, motivo, erro, tamanhoErro);                                \
+    liberaRecursos(r);                                                     \
+    return false;                                                          \
   }
   CATALOGO_RECURSOS(CARREGA)
 #undef CARREGA

@@ -1,10 +1,12 @@
-"""Every asset file missing, empty or garbage: the real game stops at once with a clear message
-naming the file, a non-zero status, no crash and no file written."""
+"""Every asset file missing, empty, garbage or damaged: the real game stops at once with a clear
+message naming the file and why, a non-zero status, no crash, no window left and no file
+written."""
 
 import hashlib
 import os
 import random
 import shutil
+import struct
 import tempfile
 import time
 import unittest
@@ -13,6 +15,7 @@ import catalogo
 import harness
 
 ASSETS = catalogo.FILES
+FILE = catalogo.FILE_OF
 # Seconds; a load that takes longer is hanging. Generous: a busy machine can hold the sanitizer
 # build back for several seconds before it even reaches its first file.
 QUICK = 30.0
@@ -38,6 +41,60 @@ def garbage(name):
     rnd = random.Random(name)
     signatures = {".bmp": b"BM", ".mid": b"MThd", ".pcx": b"\x0a\x05\x01\x08"}
     return signatures[os.path.splitext(name)[1]] + bytes(rnd.getrandbits(8) for _ in range(4096))
+
+
+def patch(offset, fmt, *values):
+    """A change writing `values` (struct format `fmt`) at `offset` of a file."""
+    def change(data):
+        struct.pack_into(fmt, data, offset, *values)
+    return change
+
+
+def cut(fraction):
+    def change(data):
+        del data[int(len(data) * fraction):]
+    return change
+
+
+def compressed_person(rows):
+    """The man's picture as an 8-bit run-length picture whose compressed rows are `rows`."""
+    def change(data):
+        header = struct.pack("<2sIHHIIiiHHIIiiII", b"BM", 1078 + len(rows), 0, 0, 1078, 40,
+                             100, 120, 1, 8, 1, len(rows), 2835, 2835, 256, 0)
+        data[:] = header + bytes(1024) + rows
+    return change
+
+
+def one_pixel_pcx(data):
+    """A valid 1x1 256-colour PCX: a picture, but no grid of glyph cells."""
+    header = struct.pack("<BBBBHHHHHH48sBBHH58s", 10, 5, 1, 8, 0, 0, 0, 0, 72, 72, bytes(48), 0,
+                         1, 2, 1, bytes(58))
+    data[:] = header + bytes([0xC2, 0xFF]) + b"\x0c" + bytes(768)
+
+
+MIDI_TRACK1 = 22  # first event of the tune's first track
+# (file, change of its bytes, start of the reason the game must give)
+DAMAGED = [
+    (FILE["homem"], cut(0.5), "cut short: 36,054 bytes expected, 18,027 found"),
+    (FILE["telaJogo"], patch(18, "<ii", 10, 10), "800×600 expected for a background, 10×10 found"),
+    (FILE["homem"], patch(18, "<ii", 65536, 65536), "65536×65536 pixels"),
+    (FILE["homem"], patch(18, "<I", 2 ** 31), "-2147483648×120 pixels"),
+    (FILE["homem"], patch(22, "<I", 2 ** 31), "height -2147483648"),
+    (FILE["homem"], patch(28, "<H", 64), "64 bits per pixel"),
+    (FILE["homem"], compressed_person(bytes([255, 7, 0, 1])),
+     "damaged compressed rows: a run goes past the end of row 1"),
+    (FILE["homem"], compressed_person(bytes([0, 2, 0, 200, 0, 1])),
+     "damaged compressed rows: a move leaves the picture"),
+    (FILE["homem"], compressed_person(bytes([100, 7, 0, 0])),
+     "cut short: the compressed rows stop at row 2 of 120, with no end mark"),
+    (FILE["fonte"], cut(0.5), "cut short: the rows stop at row "),
+    (FILE["fonte"], patch(8, "<H", 65535), "65536×"),
+    (FILE["fonte"], one_pixel_pcx, "no glyph cells"),
+    (FILE["gameMusic"], cut(0.5), "cut short: "),
+    (FILE["gameMusic"], patch(12, ">H", 0), "division 0"),
+    (FILE["gameMusic"], patch(MIDI_TRACK1, "5B", *[0x81] * 5),
+     "track 1 is damaged: a number longer than four bytes"),
+]
 
 
 # 54 starts of the game each, a few seconds apiece on a busy machine.
@@ -66,12 +123,12 @@ class BadAssets(unittest.TestCase):
         cls.xvfb.__exit__(None, None, None)
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def run_with(self, name, change):
+    def run_with(self, name, change, reason=None):
         for exe in self.exes:
-            with self.subTest(file=name, exe=os.path.basename(exe)):
-                self._run_one(os.path.basename(exe), name, change)
+            with self.subTest(file=name, exe=os.path.basename(exe), reason=reason):
+                self._run_one(os.path.basename(exe), name, change, reason)
 
-    def _run_one(self, exe, name, change):
+    def _run_one(self, exe, name, change, reason=None):
         case = tempfile.mkdtemp(dir=self.work)
         game, home, tmp = (os.path.join(case, d) for d in ("game", "home", "tmp"))
         os.mkdir(game), os.mkdir(home), os.mkdir(tmp)
@@ -101,6 +158,11 @@ class BadAssets(unittest.TestCase):
         self.assertEqual(len(lines), 1, err[-2000:])
         self.assertIn('"%s"' % name, lines[0])
         self.assertIn(game, lines[0], "the message names the folder")
+        if reason is not None:
+            self.assertEqual(status, 1, err[-2000:])
+            self.assertIn('"%s" from %s: %s' % (name, game, reason), lines[0])
+        self.assertEqual(self.xvfb.run("xdotool", "search", "--name", harness.WINDOW_NAME,
+                                       check=False), b"", "a window was left open")
         self.assertEqual(out, "")
         self.assertEqual(snapshot(case), before, "the game wrote files")
         self.assertEqual(snapshot(self.template), template_before)
@@ -121,6 +183,17 @@ class BadAssets(unittest.TestCase):
                 f.write(garbage(os.path.basename(path)))
         for name in ASSETS:
             self.run_with(name, write)
+
+    def test_damaged(self):
+        for name, change, reason in DAMAGED:
+            def damage(path, change=change):
+                # The game's copy is gone already: damage a fresh one of the template's.
+                with open(os.path.join(self.template, os.path.basename(path)), "rb") as f:
+                    data = bytearray(f.read())
+                change(data)
+                with open(path, "wb") as f:
+                    f.write(data)
+            self.run_with(name, damage, reason)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,532 @@
+// Damaged asset files, made from the game's own: each is refused with the reason a player
+// reads, before the library sees it. Files other programs save: each is accepted and loads
+// exactly as the library loads it.
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Carga.h"
+#include "Catalogo.h"
+#include "Leitores.h"
+#include "Recursos.h"
+#include "arquivos.h"
+#include "headless.h"
+
+namespace {
+
+using teste::Bytes;
+
+std::string noJogo(const std::string& arquivo) { return std::string(GAME_DIR) + "/" + arquivo; }
+Bytes doJogo(const std::string& arquivo) { return teste::leArquivo(noJogo(arquivo)); }
+
+const int PESSOA_W = 100, PESSOA_H = 120;  // the man's picture
+
+// A change to a file and the reason it must bring. Reasons are matched from their start.
+struct Dano {
+  const char* nome;
+  std::function<void(Bytes&)> muda;
+  std::string motivo;
+};
+void PrintTo(const Dano& d, std::ostream* os) { *os << d.nome; }
+
+std::function<void(Bytes&)> corta(double fracao) {
+  return [fracao](Bytes& d) { d.resize(static_cast<size_t>(d.size() * fracao)); };
+}
+std::function<void(Bytes&)> cortaEm(size_t n) {
+  return [n](Bytes& d) { d.resize(n); };
+}
+std::function<void(Bytes&)> poe16(size_t pos, unsigned v) {
+  return [=](Bytes& d) { teste::poe16(d, pos, v); };
+}
+std::function<void(Bytes&)> poe32(size_t pos, unsigned long v) {
+  return [=](Bytes& d) { teste::poe32(d, pos, v); };
+}
+std::function<void(Bytes&)> poeBytes(size_t pos, Bytes v) {
+  return [=](Bytes& d) { std::copy(v.begin(), v.end(), d.begin() + pos); };
+}
+std::function<void(Bytes&)> insere(size_t pos, Bytes v) {
+  return [=](Bytes& d) { d.insert(d.begin() + pos, v.begin(), v.end()); };
+}
+
+class Leitor : public ::testing::Test {
+ protected:
+  void SetUp() override { teste::iniciaAllegro(); }
+  // A picture in the pixels the library gives it, for writing in other encodings.
+  static BITMAP* pessoa() { return load_bitmap(noJogo(arquivo::homem).c_str(), nullptr); }
+  // Writes a file where the loaders read files from; gone with the test's build folder.
+  static std::string grava(const std::string& nome, const Bytes& d) {
+    teste::gravaArquivo(nome, d);
+    return nome;
+  }
+};
+
+// The reason up to the length of the expected one, which may leave out a row number.
+std::string inicio(const std::string& motivo, const std::string& esperado) {
+  return motivo.substr(0, esperado.size());
+}
+
+std::string motivoBmp(const Bytes& d, int w = 0, int h = 0) {
+  char m[256] = "";
+  return verificaBmp(d.data(), d.size(), w, h, m, sizeof m) ? "accepted" : m;
+}
+std::string motivoPcx(const Bytes& d) {
+  char m[256] = "";
+  return verificaPcx(d.data(), d.size(), m, sizeof m) ? "accepted" : m;
+}
+std::string motivoMidi(const Bytes& d) {
+  char m[256] = "";
+  return verificaMidi(d.data(), d.size(), m, sizeof m) ? "accepted" : m;
+}
+
+void esperaIguais(BITMAP* esperado, BITMAP* lido, const char* oQue) {
+  ASSERT_NE(esperado, nullptr) << oQue;
+  ASSERT_NE(lido, nullptr) << oQue;
+  ASSERT_EQ(lido->w, esperado->w) << oQue;
+  ASSERT_EQ(lido->h, esperado->h) << oQue;
+  ASSERT_EQ(bitmap_color_depth(lido), bitmap_color_depth(esperado)) << oQue;
+  long diferentes = 0;
+  for (int y = 0; y < lido->h; y++)
+    for (int x = 0; x < lido->w; x++)
+      diferentes += getpixel(lido, x, y) != getpixel(esperado, x, y);
+  EXPECT_EQ(diferentes, 0) << oQue;
+  teste::salvaSeFalhou(lido, std::string("_") + oQue);
+}
+
+// ---- BMP ---------------------------------------------------------------------------------
+
+// Offsets of the Windows BMP header fields.
+const size_t INICIO = 10, CABECALHO = 14, LARGURA = 18, ALTURA = 22, PLANOS = 26, BITS = 28,
+             COMPRESSAO = 30, CORES_USADAS = 46, MASCARA_VERMELHA = 54;
+const size_t PIXELS_8 = 54 + 1024;  // after the 256-colour palette
+
+const std::vector<Dano> DANOS_PESSOA = {
+    {"cut_to_10_percent", corta(0.10), "cut short: 36,054 bytes expected, 3,605 found"},
+    {"cut_to_50_percent", corta(0.50), "cut short: 36,054 bytes expected, 18,027 found"},
+    {"cut_to_90_percent", corta(0.90), "cut short: 36,054 bytes expected, 32,448 found"},
+    {"cut_to_99_percent", corta(0.99), "cut short: 36,054 bytes expected, 35,693 found"},
+    {"cut_inside_the_header", cortaEm(30), "cut short: 54 bytes expected, 30 found"},
+    {"cut_to_one_byte", cortaEm(1), "not a BMP picture"},
+    {"signature", poeBytes(0, {'B', 'A'}), "not a BMP picture (it does not start with \"BM\")"},
+    {"header_of_another_version", poe32(CABECALHO, 124),
+     "a 124-byte picture header: only the 40-byte and 12-byte ones can be read"},
+    {"no_planes", poe16(PLANOS, 0), "0 colour planes: 1 expected"},
+    {"zero_bits", poe16(BITS, 0), "0 bits per pixel: 1, 4, 8, 16, 24 or 32 expected"},
+    {"64_bits", poe16(BITS, 64), "64 bits per pixel: 1, 4, 8, 16, 24 or 32 expected"},
+    {"zero_width", poe32(LARGURA, 0), "0×120 pixels: 1×1 to 4096×4096 expected"},
+    {"zero_height", poe32(ALTURA, 0), "100×0 pixels: 1×1 to 4096×4096 expected"},
+    {"width_2_to_the_31", poe32(LARGURA, 0x80000000),
+     "-2147483648×120 pixels: 1×1 to 4096×4096 expected"},
+    {"65536_square",
+     [](Bytes& d) { teste::poe32(d, LARGURA, 65536), teste::poe32(d, ALTURA, 65536); },
+     "65536×65536 pixels: 1×1 to 4096×4096 expected"},
+    {"height_2_to_the_31", poe32(ALTURA, 0x80000000),
+     "height -2147483648: pictures stored top row first cannot be read"},
+    {"rows_top_first", poe32(ALTURA, static_cast<unsigned long>(-PESSOA_H)),
+     "height -120: pictures stored top row first cannot be read"},
+    {"width_4097", poe32(LARGURA, 4097), "4097×120 pixels: 1×1 to 4096×4096 expected"},
+    {"compressed_24_bits", poe32(COMPRESSAO, 1),
+     "compression 1 cannot be read with 24 bits per pixel"},
+    {"jpeg_inside", poe32(COMPRESSAO, 4), "compression 4 cannot be read with 24 bits per pixel"},
+    {"pixels_past_the_end", poe32(INICIO, 1000000),
+     "cut short: 1,036,000 bytes expected, 36,054 found"},
+    {"pixels_inside_the_header", poe32(INICIO, 20), "pixels at byte 20, inside the 54-byte header"},
+};
+
+class BmpDanificado : public Leitor, public ::testing::WithParamInterface<Dano> {};
+
+TEST_P(BmpDanificado, RecusadoComOMotivo) {
+  Bytes d = doJogo(arquivo::homem);
+  ASSERT_EQ(motivoBmp(d), "accepted");
+  GetParam().muda(d);
+  EXPECT_EQ(inicio(motivoBmp(d), GetParam().motivo), GetParam().motivo);
+}
+INSTANTIATE_TEST_SUITE_P(Pessoa, BmpDanificado, ::testing::ValuesIn(DANOS_PESSOA),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(Leitor, FundoSoComOTamanhoDaJanela) {
+  Bytes d = doJogo(arquivo::telaJogo);
+  EXPECT_EQ(motivoBmp(d, 800, 600), "accepted");
+  Bytes metade(d.begin(), d.begin() + d.size() / 2);
+  EXPECT_EQ(motivoBmp(metade, 800, 600), "cut short: 1,440,054 bytes expected, 720,027 found");
+  teste::poe32(d, LARGURA, 10), teste::poe32(d, ALTURA, 10);
+  EXPECT_EQ(motivoBmp(d, 800, 600), "800×600 expected for a background, 10×10 found");
+  EXPECT_EQ(motivoBmp(d), "accepted") << "any size will do for other pictures";
+}
+
+// Pictures with a palette or colour masks, and compressed rows.
+TEST_F(Leitor, BmpDanificadoNaPaletaNasMascarasENasLinhasComprimidas) {
+  BITMAP* p = pessoa();
+  ASSERT_NE(p, nullptr);
+  const Bytes paleta = teste::bmpDe(p, teste::Bmp::PALETA8);
+  const Bytes mascaras = teste::bmpDe(p, teste::Bmp::BITS32_MASCARAS);
+  const Bytes rle = teste::bmpDe(p, teste::Bmp::PALETA8_RLE);
+  destroy_bitmap(p);
+  ASSERT_EQ(motivoBmp(paleta), "accepted");
+  ASSERT_EQ(motivoBmp(mascaras), "accepted");
+  ASSERT_EQ(motivoBmp(rle), "accepted");
+  // The first pair of compressed bytes: a run across the bottom row, which is all mask colour.
+  ASSERT_EQ(rle[PIXELS_8], PESSOA_W);
+
+  struct Caso {
+    const Bytes& base;
+    Dano dano;
+  };
+  const std::vector<Caso> casos = {
+      {paleta,
+       {"short_palette", poe32(INICIO, 54 + 16 * 4),
+        "a palette of 16 colours where 256 are needed"}},
+      {paleta,
+       {"too_many_colours", poe32(CORES_USADAS, 300),
+        "300 colours in use: at most 256 with 8 bits per pixel"}},
+      {paleta,
+       {"rle4_with_8_bits", poe32(COMPRESSAO, 2),
+        "compression 2 cannot be read with 8 bits per pixel"}},
+      {paleta, {"cut", corta(0.5), "cut short: 13,078 bytes expected, 6,539 found"}},
+      {mascaras,
+       {"unknown_masks", poe32(MASCARA_VERMELHA, 0xFF), "32-bit colour masks that cannot be read"}},
+      {mascaras,
+       {"pixels_apart_from_masks", poe32(INICIO, 70),
+        "pixels at byte 70: they must follow the colour masks, at byte 66"}},
+      {mascaras,
+       {"masks_on_24_bits", poe16(BITS, 24),
+        "compression 3 cannot be read with 24 bits per pixel"}},
+      {rle,
+       {"run_past_the_row", poeBytes(PIXELS_8, {PESSOA_W + 1}),
+        "damaged compressed rows: a run goes past the end of row 1"}},
+      {rle,
+       {"stored_pixels_past_the_row", poeBytes(PIXELS_8, {0, 200}),
+        "damaged compressed rows: a run goes past the end of row 1"}},
+      {rle,
+       {"move_above_the_picture", insere(PIXELS_8, {0, 2, 0, PESSOA_H}),
+        "damaged compressed rows: a move leaves the picture"}},
+      {rle,
+       {"move_past_the_row", insere(PIXELS_8, {0, 2, PESSOA_W + 1, 0}),
+        "damaged compressed rows: a move leaves the picture"}},
+      {rle,
+       {"no_end_mark", [](Bytes& d) { d.resize(d.size() - 2); },
+        "cut short: the compressed rows stop at row 120 of 120, with no end mark"}},
+      {rle, {"cut_in_the_middle", corta(0.5), "cut short: the compressed rows stop at row "}},
+      {rle,
+       {"cut_inside_stored_pixels",
+        [](Bytes& d) {
+          d.resize(PIXELS_8 + 4);
+          d[PIXELS_8] = 0, d[PIXELS_8 + 1] = 50;
+        },
+        "cut short: the compressed rows stop at row 1 of 120"}},
+  };
+  for (const Caso& c : casos) {
+    Bytes d = c.base;
+    c.dano.muda(d);
+    EXPECT_EQ(inicio(motivoBmp(d), c.dano.motivo), c.dano.motivo) << c.dano.nome;
+  }
+}
+
+// Valid files as other programs save them, each against the library's own load of that file.
+TEST_F(Leitor, BmpDeOutrosProgramasCarregaComoABiblioteca) {
+  BITMAP* p = pessoa();
+  ASSERT_NE(p, nullptr);
+  Bytes soFimDeLinha = teste::bmpDe(p, teste::Bmp::PALETA8_RLE);
+  soFimDeLinha.back() = 0;  // the last row ends like the others, with no end-of-picture mark
+  Bytes comFolga = teste::bmpDe(p, teste::Bmp::PALETA8);  // two spare bytes before the pixels
+  comFolga.insert(comFolga.begin() + PIXELS_8, {0xAA, 0xBB});
+  teste::poe32(comFolga, INICIO, PIXELS_8 + 2);
+  teste::poe32(comFolga, 2, comFolga.size());
+  struct Variante {
+    const char* nome;
+    Bytes dados;
+  };
+  const std::vector<Variante> variantes = {
+      {"8_bit_palette", teste::bmpDe(p, teste::Bmp::PALETA8)},
+      {"8_bit_palette_gap_before_the_pixels", comFolga},
+      {"8_bit_rle", teste::bmpDe(p, teste::Bmp::PALETA8_RLE)},
+      {"8_bit_rle_rows_only", soFimDeLinha},
+      {"16_bit", teste::bmpDe(p, teste::Bmp::BITS16)},
+      {"16_bit_565_masks", teste::bmpDe(p, teste::Bmp::BITS16_565)},
+      {"24_bit", teste::bmpDe(p, teste::Bmp::BITS24)},
+      {"32_bit", teste::bmpDe(p, teste::Bmp::BITS32)},
+      {"32_bit_masks", teste::bmpDe(p, teste::Bmp::BITS32_MASCARAS)},
+      // 4x2, 16 colours: a run, pixels stored as they are, a move, end of picture.
+      {"4_bit_rle",
+       [] {
+         Bytes d = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+         Bytes h = {40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 4, 0, 2, 0, 0, 0};
+         d.insert(d.end(), h.begin(), h.end());
+         d.resize(54 + 64);
+         for (int i = 0; i < 16; i++)
+           d[54 + 4 * i] = d[55 + 4 * i] = static_cast<unsigned char>(16 * i);
+         Bytes corpo = {4, 0x12, 0, 0, 0, 2, 1, 0, 0, 3, 0x34, 0x50, 0, 1};
+         d.insert(d.end(), corpo.begin(), corpo.end());
+         teste::poe32(d, INICIO, 54 + 64);
+         teste::poe32(d, 2, d.size());
+         return d;
+       }()},
+  };
+  destroy_bitmap(p);
+  for (const Variante& v : variantes) {
+    std::string arquivo = grava(std::string("variante_") + v.nome + ".bmp", v.dados);
+    EXPECT_EQ(motivoBmp(v.dados), "accepted") << v.nome;
+    char motivo[256] = "";
+    BITMAP* lido = carregaFigura(arquivo.c_str(), 0, 0, motivo, sizeof motivo);
+    BITMAP* biblioteca = load_bitmap(arquivo.c_str(), nullptr);
+    esperaIguais(biblioteca, lido, v.nome);
+    EXPECT_STREQ(motivo, "") << v.nome;
+    if (lido) destroy_bitmap(lido);
+    if (biblioteca) destroy_bitmap(biblioteca);
+  }
+}
+
+// ---- PCX font ----------------------------------------------------------------------------
+
+const size_t PCX_XMIN = 4, PCX_XMAX = 8, PCX_YMAX = 10, PCX_PLANOS = 65, PCX_POR_LINHA = 66;
+const char* const FONTE = arquivo::fonte;
+
+const std::vector<Dano> DANOS_FONTE = {
+    {"cut_inside_the_header", cortaEm(100), "cut short: 128 bytes expected, 100 found"},
+    {"cut_to_10_percent", corta(0.10), "cut short: the rows stop at row "},
+    {"cut_to_50_percent", corta(0.50), "cut short: the rows stop at row "},
+    {"cut_to_90_percent", corta(0.90), "cut short: the rows stop at row "},
+    {"cut_to_99_percent", corta(0.99), "the 256-colour palette is missing after the rows"},
+    {"palette_mark", [](Bytes& d) { d[d.size() - 769] = 0; },
+     "the 256-colour palette is missing after the rows"},
+    {"signature", poeBytes(0, {0}), "not a PCX picture (it does not start with byte 10)"},
+    {"not_run_length", poeBytes(2, {0}), "encoding 0: only run-length encoding can be read"},
+    {"4_bits", poeBytes(3, {4}), "4 bits per pixel in each plane: 8 expected"},
+    {"2_planes", poeBytes(PCX_PLANOS, {2}),
+     "2 colour planes: 1 (256 colours) or 3 (true colour) expected"},
+    {"65536_wide", poe16(PCX_XMAX, 65535), "65536×337 pixels: 1×1 to 4096×4096 expected"},
+    {"65536_square",
+     [](Bytes& d) { teste::poe16(d, PCX_XMAX, 65535), teste::poe16(d, PCX_YMAX, 65535); },
+     "65536×65536 pixels: 1×1 to 4096×4096 expected"},
+    {"left_past_right", poe16(PCX_XMIN, 400), "-151×337 pixels: 1×1 to 4096×4096 expected"},
+    {"rows_too_short", poe16(PCX_POR_LINHA, 100),
+     "100 bytes per row for a picture 249 pixels wide"},
+};
+
+class FonteDanificada : public Leitor, public ::testing::WithParamInterface<Dano> {};
+
+TEST_P(FonteDanificada, RecusadaComOMotivo) {
+  Bytes d = doJogo(FONTE);
+  ASSERT_EQ(motivoPcx(d), "accepted");
+  GetParam().muda(d);
+  EXPECT_EQ(inicio(motivoPcx(d), GetParam().motivo), GetParam().motivo);
+}
+INSTANTIATE_TEST_SUITE_P(Fonte, FonteDanificada, ::testing::ValuesIn(DANOS_FONTE),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// Font images the PCX reader accepts but the game cannot write with.
+TEST_F(Leitor, FonteSemOsCaracteresDoJogoRecusada) {
+  PALETTE pal;
+  int conversao = get_color_conversion();
+  set_color_conversion(COLORCONV_NONE);
+  BITMAP* grade = load_bitmap(noJogo(FONTE).c_str(), pal);
+  set_color_conversion(conversao);
+  ASSERT_NE(grade, nullptr);
+  ASSERT_EQ(bitmap_color_depth(grade), 8);
+  // The first row of cells only, space to "/": down the first cell to the border under it.
+  const int borda = getpixel(grade, 0, 0);
+  int embaixo = 1;
+  while (embaixo < grade->h && getpixel(grade, 1, embaixo) != borda) embaixo++;
+  BITMAP* linha = create_sub_bitmap(grade, 0, 0, grade->w, embaixo + 1);
+  BITMAP* pontinho = create_bitmap_ex(8, 1, 1);
+  BITMAP* papel = create_bitmap_ex(8, 40, 40);
+  clear_to_color(pontinho, borda);
+  clear_to_color(papel, 0);
+  struct Caso {
+    const char* nome;
+    BITMAP* imagem;
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"one_pixel", pontinho, "no glyph cells: a font image is a grid of cells"},
+      {"no_grid", papel, "no glyph cells: a font image is a grid of cells"},
+      {"first_row_only", linha, "the font has no glyph for \"0\""},
+  };
+  for (const Caso& c : casos) {
+    std::string arquivo = std::string("fonte_") + c.nome + ".pcx";
+    ASSERT_EQ(save_pcx(arquivo.c_str(), c.imagem, pal), 0);
+    EXPECT_EQ(motivoPcx(teste::leArquivo(arquivo)), "accepted") << c.nome;
+    char motivo[256] = "";
+    FONT* f = carregaFonte(arquivo.c_str(), motivo, sizeof motivo);
+    EXPECT_EQ(f, nullptr) << c.nome;
+    EXPECT_STREQ(motivo, c.motivo) << c.nome;
+    if (f) destroy_font(f);
+  }
+  destroy_bitmap(linha);
+  destroy_bitmap(grade);
+  destroy_bitmap(pontinho);
+  destroy_bitmap(papel);
+}
+
+// The game's 256-colour font and the same font saved in true colour (yellow cells, pink paper).
+TEST_F(Leitor, FonteEscreveComoABiblioteca) {
+  const teste::Bytes cores = teste::fonteEmCores(noJogo(FONTE));
+  ASSERT_FALSE(cores.empty());
+  grava("fonte_24_bits.pcx", cores);
+
+  for (std::string arquivo : {noJogo(FONTE), std::string("fonte_24_bits.pcx")}) {
+    EXPECT_EQ(motivoPcx(teste::leArquivo(arquivo)), "accepted") << arquivo;
+    char motivo[256] = "";
+    FONT* nossa = carregaFonte(arquivo.c_str(), motivo, sizeof motivo);
+    EXPECT_STREQ(motivo, "") << arquivo;
+    FONT* biblioteca = load_font(arquivo.c_str(), nullptr, nullptr);
+    ASSERT_NE(biblioteca, nullptr) << arquivo;
+    ASSERT_NE(nossa, nullptr) << arquivo;
+    BITMAP* a = create_bitmap(400, 40);
+    BITMAP* b = create_bitmap(400, 40);
+    clear_to_color(a, makecol(255, 255, 255));
+    clear_to_color(b, makecol(255, 255, 255));
+    textout_ex(a, biblioteca, "SCORE: 0123456789 GO", 2, 2, makecol(0, 0, 0), -1);
+    textout_ex(b, nossa, "SCORE: 0123456789 GO", 2, 2, makecol(0, 0, 0), -1);
+    esperaIguais(a, b, "text");
+    destroy_bitmap(a);
+    destroy_bitmap(b);
+    destroy_font(nossa);
+    destroy_font(biblioteca);
+  }
+}
+
+// ---- MIDI --------------------------------------------------------------------------------
+
+const char* const MUSICA = arquivo::gameMusic;
+// The tune's first track: its name, its tempo, its time signature, its end.
+const size_t TRILHA1 = 14, EVENTOS1 = TRILHA1 + 8, NOME1 = EVENTOS1 + 1, TEMPO1 = EVENTOS1 + 21;
+
+// First byte of the second track's events.
+size_t eventos2(const Bytes& d) {
+  return EVENTOS1 +
+         (d[TRILHA1 + 4] << 24 | d[TRILHA1 + 5] << 16 | d[TRILHA1 + 6] << 8 | d[TRILHA1 + 7]) + 8;
+}
+// The first byte at or after `de` equal to `b`.
+size_t acha(const Bytes& d, size_t de, unsigned char b) {
+  return std::find(d.begin() + de, d.end(), b) - d.begin();
+}
+std::function<void(Bytes&)> naTrilha2(unsigned char status, size_t mais, Bytes v) {
+  return [=](Bytes& d) {
+    size_t p = acha(d, eventos2(d), status) + mais;
+    std::copy(v.begin(), v.end(), d.begin() + p);
+  };
+}
+
+const std::vector<Dano> DANOS_MUSICA = {
+    {"cut_inside_the_header", cortaEm(10), "cut short: 14 bytes expected, 10 found"},
+    {"cut_to_10_percent", corta(0.10), "cut short: "},
+    {"cut_to_50_percent", corta(0.50), "cut short: "},
+    {"cut_to_90_percent", corta(0.90), "cut short: "},
+    {"cut_to_99_percent", corta(0.99), "cut short: "},
+    {"signature", poeBytes(0, {'M', 'T', 'h', 'x'}),
+     "not a MIDI file (it does not start with \"MThd\")"},
+    {"header_length", poeBytes(4, {0, 0, 0, 7}), "a 7-byte header: 6 expected"},
+    {"format_2", poeBytes(8, {0, 2}), "MIDI format 2: only 0 and 1 can be played"},
+    {"no_tracks", poeBytes(10, {0, 0}), "0 tracks: 1 to 32 expected"},
+    {"33_tracks", poeBytes(10, {0, 33}), "33 tracks: 1 to 32 expected"},
+    {"a_track_more", poeBytes(10, {0, 6}), "cut short: 10,586 bytes expected, 10,578 found"},
+    {"division_0", poeBytes(12, {0, 0}), "division 0: the tune has no beat to keep"},
+    {"division_in_frames", poeBytes(12, {0xE7, 0x28}),
+     "time in frames per second: ticks per beat expected"},
+    {"track_name", [](Bytes& d) { d[eventos2(d) - 5] = 'X'; },
+     "track 2 of 5 is missing (\"MTrk\" expected)"},
+    {"track_longer_than_the_file", poeBytes(TRILHA1 + 4, {0x7F, 0xFF, 0xFF, 0xFF}),
+     "cut short: 2,147,483,669 bytes expected, 10,578 found"},
+    {"track_a_byte_short", poeBytes(TRILHA1 + 7, {0x28}),
+     "track 1 is damaged: a number runs past its end"},
+    {"track_without_its_end", poeBytes(TRILHA1 + 7, {0x26}),
+     "track 1 is damaged: it ends without its end-of-track mark"},
+    {"runaway_number", poeBytes(EVENTOS1, {0x81, 0x81, 0x81, 0x81, 0x81}),
+     "track 1 is damaged: a number longer than four bytes"},
+    {"meta_longer_than_the_track", poeBytes(NOME1 + 2, {0x7F}),
+     "track 1 is damaged: an event runs past its end"},
+    {"meta_length_of_2_to_the_28", poeBytes(NOME1 + 2, {0xFF, 0xFF, 0xFF, 0x7F}),
+     "track 1 is damaged: an event runs past its end"},
+    {"system_exclusive_past_the_track", poeBytes(NOME1, {0xF0, 0x7F}),
+     "track 1 is damaged: an event runs past its end"},
+    {"tempo_of_two_bytes", poeBytes(TEMPO1 + 2, {2}),
+     "track 1 is damaged: a tempo change that is not three bytes long"},
+    {"tempo_0", poeBytes(TEMPO1 + 3, {0, 0, 0}),
+     "track 1 is damaged: a tempo too fast to be timed"},
+    {"program_0xFF", naTrilha2(0xC0, 1, {0xFF}),
+     "track 2 is damaged: a note or control value above 127"},
+    {"note_velocity_0x80", naTrilha2(0x90, 2, {0x80}),
+     "track 2 is damaged: a note or control value above 127"},
+    {"data_with_no_status", naTrilha2(0xC0, 0, {0x40}),
+     "track 2 is damaged: a data byte with no status before it"},
+    {"song_position_message", naTrilha2(0xC0, 0, {0xF2}),
+     "track 2 is damaged: a system message that has no place in a MIDI file"},
+};
+
+class MusicaDanificada : public Leitor, public ::testing::WithParamInterface<Dano> {};
+
+TEST_P(MusicaDanificada, RecusadaComOMotivo) {
+  Bytes d = doJogo(MUSICA);
+  ASSERT_EQ(motivoMidi(d), "accepted");
+  // The offsets above: the first track starts with its name, then its tempo.
+  ASSERT_EQ(d[NOME1], 0xFF);
+  ASSERT_EQ(d[NOME1 + 1], 0x03);
+  ASSERT_EQ(d[TEMPO1 + 1], 0x51);
+  GetParam().muda(d);
+  EXPECT_EQ(inicio(motivoMidi(d), GetParam().motivo), GetParam().motivo);
+}
+INSTANTIATE_TEST_SUITE_P(Musica, MusicaDanificada, ::testing::ValuesIn(DANOS_MUSICA),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// Running status, a system-exclusive message and bytes after the end mark: all valid.
+TEST_F(Leitor, MidiComStatusCorrenteEMensagemDeSistemaCarrega) {
+  const Bytes corpo = {0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7,  // system exclusive
+                       0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C,
+                       0x40, 0x60, 0x3C, 0x00,  // running status
+                       0x81, 0x00, 0xC1, 0x05, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0x00};
+  Bytes d = {'M', 'T',  'h',  'd', 0,   0,   0,   6, 0, 0, 0,
+             1,   0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 0};
+  teste::poe32be(d, 18, corpo.size());
+  d.insert(d.end(), corpo.begin(), corpo.end());
+  EXPECT_EQ(motivoMidi(d), "accepted");
+  char motivo[256] = "";
+  MIDI* m = carregaMusica(grava("valida.mid", d).c_str(), motivo, sizeof motivo);
+  ASSERT_NE(m, nullptr) << motivo;
+  EXPECT_EQ(m->divisions, 480);
+  EXPECT_EQ(m->track[0].len, static_cast<int>(corpo.size()));
+  EXPECT_TRUE(std::equal(corpo.begin(), corpo.end(), m->track[0].data));
+  destroy_midi(m);
+}
+
+// ---- The game's own folder ---------------------------------------------------------------
+
+// Every generated asset passes, and each picture is the very one the library loads.
+TEST_F(Leitor, OsArquivosDoJogoCarregamComoABiblioteca) {
+  char antes[4096];
+  ASSERT_NE(getcwd(antes, sizeof antes), nullptr);
+  ASSERT_EQ(chdir(GAME_DIR), 0);
+  Recursos r;
+  char erro[4608] = "";
+  bool ok = carregaRecursos(r, erro, sizeof erro);
+  EXPECT_TRUE(ok) << erro;
+  if (ok) {
+    BITMAP* Recursos::*campos[] = {&Recursos::telaJogo, &Recursos::homem, &Recursos::barra};
+    const char* arquivos[] = {arquivo::telaJogo, arquivo::homem, arquivo::barra};
+    for (int i = 0; i < 3; i++) {
+      BITMAP* b = load_bitmap(arquivos[i], nullptr);
+      esperaIguais(b, r.*campos[i], arquivos[i]);
+      destroy_bitmap(b);
+    }
+    liberaRecursos(r);
+  }
+  ASSERT_EQ(chdir(antes), 0);
+}
+
+TEST(Milhares, SeparaDeTresEmTres) {
+  const std::pair<unsigned long long, const char*> casos[] = {{0, "0"},
+                                                              {999, "999"},
+                                                              {1000, "1,000"},
+                                                              {720027, "720,027"},
+                                                              {2147483669ULL, "2,147,483,669"}};
+  for (const auto& c : casos) {
+    char t[32];
+    EXPECT_STREQ(milhares(c.first, t, sizeof t), c.second);
+  }
+}
+
+}  // namespace

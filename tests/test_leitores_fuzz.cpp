@@ -1,0 +1,141 @@
+// Byte-flipped copies of the game's files through each reader, and through the library
+// whenever the reader lets one pass. Built with the address and undefined-behaviour
+// sanitizers: a report, a crash or a hang fails the run. Seeded and bounded in time
+// (FUZZ_SEED, FUZZ_SECONDS); the file being tried stays behind as fuzz_atual.* if it fails.
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Carga.h"
+#include "Catalogo.h"
+#include "arquivos.h"
+#include "headless.h"
+
+namespace {
+
+using teste::Bytes;
+
+unsigned long semente() {
+  const char* s = std::getenv("FUZZ_SEED");
+  return s ? std::strtoul(s, nullptr, 10) : 20261215;
+}
+double segundos() {
+  const char* s = std::getenv("FUZZ_SECONDS");
+  return s ? std::atof(s) : 8.0;
+}
+
+const unsigned ESPERA_MAXIMA = 10;  // seconds for one file: anything longer is a hang
+
+void travou(int) {
+  const char msg[] = "\nhang: one file took longer than the limit; it is left as fuzz_atual.*\n";
+  (void)!write(2, msg, sizeof msg - 1);
+  std::_Exit(1);
+}
+
+std::string noJogo(const std::string& arquivo) { return std::string(GAME_DIR) + "/" + arquivo; }
+
+// A few bytes flipped, set to 0, 0xFF or anything, half of them in the headers; sometimes
+// the file is cut too.
+Bytes estraga(const Bytes& original, std::mt19937& g) {
+  Bytes d = original;
+  int n = 1 + g() % 6;
+  for (int i = 0; i < n; i++) {
+    size_t p = (g() % 2 ? g() % std::min<size_t>(d.size(), 128) : g() % d.size());
+    switch (g() % 4) {
+      case 0: d[p] ^= 1 << (g() % 8); break;
+      case 1: d[p] = static_cast<unsigned char>(g()); break;
+      case 2: d[p] = 0; break;
+      default: d[p] = 0xFF; break;
+    }
+  }
+  if (g() % 8 == 0) d.resize(g() % d.size());
+  return d;
+}
+
+// Tries damaged copies of `originais` for the time allowed; `carrega` loads one file and
+// returns whether it was accepted (and then used, and released).
+void tenta(const std::vector<Bytes>& originais, const std::string& arquivo,
+           const std::function<bool(const char*)>& carrega) {
+  for (const Bytes& o : originais) ASSERT_FALSE(o.empty());
+  std::mt19937 g(semente());
+  std::signal(SIGALRM, travou);
+  long aceitos = 0, recusados = 0;
+  auto fim = std::chrono::steady_clock::now() + std::chrono::duration<double>(segundos());
+  while (std::chrono::steady_clock::now() < fim) {
+    teste::gravaArquivo(arquivo, estraga(originais[g() % originais.size()], g));
+    alarm(ESPERA_MAXIMA);
+    (carrega(arquivo.c_str()) ? aceitos : recusados)++;
+    alarm(0);
+  }
+  std::remove(arquivo.c_str());
+  std::printf("seed %lu: %ld files accepted, %ld refused\n", semente(), aceitos, recusados);
+  EXPECT_GT(aceitos + recusados, 0);
+}
+
+class Fuzz : public ::testing::Test {
+ protected:
+  void SetUp() override { teste::iniciaAllegro(); }
+};
+
+TEST_F(Fuzz, Bmp) {
+  BITMAP* erro = load_bitmap(noJogo(arquivo::erro).c_str(), nullptr);
+  ASSERT_NE(erro, nullptr);
+  std::vector<Bytes> originais = {teste::leArquivo(noJogo(arquivo::homem)),
+                                  teste::leArquivo(noJogo(arquivo::erro))};
+  for (teste::Bmp c : {teste::Bmp::PALETA8, teste::Bmp::PALETA8_RLE, teste::Bmp::BITS16_565,
+                       teste::Bmp::BITS32_MASCARAS})
+    originais.push_back(teste::bmpDe(erro, c));
+  destroy_bitmap(erro);
+  tenta(originais, "fuzz_atual.bmp", [](const char* arquivo) {
+    char motivo[256];
+    BITMAP* b = carregaFigura(arquivo, 0, 0, motivo, sizeof motivo);
+    if (!b) return false;
+    // Drawn once, as the game draws its pictures.
+    BITMAP* tela = create_bitmap(64, 64);
+    draw_sprite(tela, b, 0, 0);
+    destroy_bitmap(tela);
+    destroy_bitmap(b);
+    return true;
+  });
+}
+
+bool usaFonte(const char* arquivo) {
+  char motivo[256];
+  FONT* f = carregaFonte(arquivo, motivo, sizeof motivo);
+  if (!f) return false;
+  BITMAP* tela = create_bitmap(200, 40);
+  textout_ex(tela, f, "SCORE: 0123456789 GO", 0, 0, makecol(0, 0, 0), -1);
+  destroy_bitmap(tela);
+  destroy_font(f);
+  return true;
+}
+
+TEST_F(Fuzz, FontePcx) {
+  tenta({teste::leArquivo(noJogo(arquivo::fonte))}, "fuzz_atual.pcx", usaFonte);
+}
+
+// Four rows of cells, space to "_": every character the game writes.
+TEST_F(Fuzz, FontePcxEmCores) {
+  tenta({teste::fonteEmCores(noJogo(arquivo::fonte), 4)}, "fuzz_atual_cores.pcx", usaFonte);
+}
+
+TEST_F(Fuzz, Midi) {
+  tenta({teste::leArquivo(noJogo(arquivo::gameMusic))}, "fuzz_atual.mid", [](const char* arquivo) {
+    char motivo[256];
+    MIDI* m = carregaMusica(arquivo, motivo, sizeof motivo);
+    if (!m) return false;
+    destroy_midi(m);
+    return true;
+  });
+}
+
+}  // namespace
