@@ -61,8 +61,7 @@ bool falha(const char* arquivo, const char* motivo, char* erro, int tamanhoErro)
   if (!getcwd(pasta, sizeof pasta)) std::snprintf(pasta, sizeof pasta, "the current folder");
   // Not even the first file: the game was started outside its folder.
   const char* dica = "";
-  if (std::strcmp(arquivo, arquivoRecurso(0)) == 0 && access(arquivo, F_OK) != 0 &&
-      errno == ENOENT)
+  if (std::strcmp(arquivo, arquivoRecurso(0)) == 0 && access(arquivo, F_OK) != 0 && errno == ENOENT)
     dica = DICA_FORA;
   std::snprintf(erro, tamanhoErro, "cannot load \"%s\" from %s: %s%s", arquivo, pasta, motivo,
                 dica);
