@@ -122,6 +122,14 @@ class Xvfb:
         self.proc = None
         return False
 
+    def kill(self, sig):
+        """Takes the server away under its clients, as a crash would. The harness's own
+        connection goes first: Xlib ends a process whose server vanishes under it."""
+        if self._conn:
+            self._conn.close()
+            self._conn = None
+        self.proc.send_signal(sig)
+
     @property
     def conn(self):
         """The harness's XConnection to this display, opened at first use."""

@@ -130,7 +130,7 @@ class LostDisplay(player.PlayTestCase):
                 p.start()
                 p.countdown()
                 display = x.display
-                x.proc.send_signal(how)
+                x.kill(how)
                 gone = time.monotonic()
                 status = g.wait_exit(self.WITHIN + 5)
                 took = time.monotonic() - gone
