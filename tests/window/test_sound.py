@@ -9,6 +9,7 @@ import tempfile
 import time
 import unittest
 
+import catalogo
 import harness
 import player
 
@@ -146,6 +147,38 @@ class Sound(player.PlayTestCase):
                 # The device was open, and silent.
                 self.assertTrue(os.path.exists(self.raw))
                 self.assertLess(rms(self.raw), 0.001)
+
+    def test_damaged_tunes_refused_with_a_sound_device(self):
+        # With a device the library would play these, and crash or freeze in its player.
+        tune = catalogo.FILE_OF["gameMusic"]
+        with open(os.path.join(self.game_dir, tune), "rb") as f:
+            good = f.read()
+        change = re.search(rb"\x00[\xc0-\xcf][\x00-\x7f]", good[good.index(b"MTrk"):])
+        self.assertIsNotNone(change, "the tune has no program change to damage")
+        program = good.index(b"MTrk") + change.start() + 2
+        first_event = good.index(b"MTrk") + 8
+
+        def damaged(at, data):
+            return good[:at] + data + good[at + len(data):]
+        cases = [
+            ("division 0", damaged(12, b"\0\0"), "division 0"),
+            ("program change 0xFF", damaged(program, b"\xff"), "a note or control value above 127"),
+            ("runaway number", damaged(first_event, b"\x81" * 5), "a number longer than four bytes"),
+        ]
+        for name, data, says in cases:
+            with self.subTest(name):
+                exe, game = self.own_game(name)
+                os.remove(os.path.join(game, tune))
+                with open(os.path.join(game, tune), "wb") as f:
+                    f.write(data)
+                g = self.start_game(exe=exe, cwd=game, env=self.env, window=False)
+                status = g.wait_exit(30)
+                err = g.output()[1]
+                self.assertEqual(status, 1, err)
+                self.assertEqual(len(err.splitlines()), 1, err)
+                self.assertTrue(err.startswith('fila-banheiro: cannot load "%s" from %s: '
+                                               % (tune, game)), err)
+                self.assertIn(says, err)
 
     def test_failing_sound_output_says_so_once(self):
         env = sound_device(self, "/dev/full")
