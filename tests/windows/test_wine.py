@@ -32,6 +32,16 @@ class WineGame(harness.Game):
     def click(self, x, y, hold=HOLD, park=(790, 590)):
         super().click(x, y, hold, park)
 
+    def wait_window(self, timeout=15):
+        try:
+            return super().wait_window(timeout)
+        except harness.HarnessError as e:
+            # What Wine did show says whether the game hung or its window went unnamed.
+            tree = self.x.run("xwininfo", "-root", "-tree", check=False).decode(errors="replace")
+            shown = [l.strip() for l in tree.splitlines() if '"' in l and "has no name" not in l]
+            raise harness.HarnessError("%s; windows: %s; stderr: %s"
+                                       % (e, shown, self.output()[1][-1500:])) from None
+
 
 class WindowsGame(player.PlayTestCase):
     """One Wine for the class; each test starts the game afresh from the unzipped folder, and
@@ -43,16 +53,32 @@ class WindowsGame(player.PlayTestCase):
         try:
             cls.folder = cls.wine.unzip(wine.release_zip())
             cls.launcher = cls.wine.launcher(cls.folder)
-            # Wine's first start in a prefix is slow; the tests time the ones after it.
+            cls._first_start()
+        except BaseException:
+            cls.wine.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def _first_start(cls):
+        """Wine's first start in a prefix is slow; the tests time the ones after it. On a busy
+        machine it has at times never shown a window at all (the game not yet past Wine's own
+        start-up): that start is Wine's, so it is tried again, once, in a clean server."""
+        for attempt in (1, 2):
             with WineGame(cls.launcher, cls.folder, cls.wine.xvfb, cls.wine.env()) as g:
-                g.wait_window(FIRST_START)
+                try:
+                    g.wait_window(FIRST_START)
+                except harness.HarnessError as e:
+                    if attempt == 2:
+                        raise
+                    print("first start, no window: %s; starting again" % e)
+                    g.stop()
+                    cls.wine.stop_all()
+                    continue
                 g.tap("Escape")
                 if g.wait_exit(10) is None:
                     g.stop()
                     cls.wine.stop_all()
-        except BaseException:
-            cls.wine.__exit__(None, None, None)
-            raise
+                return
 
     @classmethod
     def tearDownClass(cls):
