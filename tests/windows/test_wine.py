@@ -16,6 +16,8 @@ import player  # noqa: E402
 from player import BACK, IDENTITY, START  # noqa: E402
 
 FIRST_START = 90  # seconds; the first start in a new prefix sets up its devices
+START = 30  # seconds for a later start's window (3-6 s when it goes through, even when busy)
+STARTS = 3  # starts tried before a window is missing for good
 SCREEN = (800, 600)
 
 
@@ -68,7 +70,7 @@ class WindowsGame(player.PlayTestCase):
                 try:
                     g.wait_window(FIRST_START)
                 except harness.HarnessError as e:
-                    if attempt == 2:
+                    if attempt == 2 or not g.running():
                         raise
                     print("first start, no window: %s; starting again" % e)
                     g.stop()
@@ -91,18 +93,31 @@ class WindowsGame(player.PlayTestCase):
         self.games = []
 
     def start_game(self, exe=None, cwd=None, env=None, window=True):
-        g = WineGame(exe or self.exe, cwd or self.game_dir, self.xvfb,
-                     dict(self.wine.env(), **(env or {})))
-        self.games.append(g)
-        self.addCleanup(self._end, g)
-        g.start()
-        if window:
-            g.wait_window(60)
-            # Wine acquires its input devices when the window manager activates the window, as
-            # a player's click or start does; a bare focus change (the harness's) may leave
-            # keys unseen.
-            self.xvfb.run("xdotool", "windowactivate", "--sync", str(g.window))
-            time.sleep(0.5)
+        for attempt in range(1, STARTS + 1):
+            g = WineGame(exe or self.exe, cwd or self.game_dir, self.xvfb,
+                         dict(self.wine.env(), **(env or {})))
+            self.games.append(g)
+            self.addCleanup(self._end, g)
+            g.start()
+            if not window:
+                return g
+            try:
+                g.wait_window(START)
+                break
+            except harness.HarnessError as e:
+                # Seen on a busy machine: the process sits silent with the 106x2 window Wine
+                # makes before the display mode is set, and never gets further. Wine's start,
+                # not the game's: the next start in a clean server goes through.
+                if attempt == STARTS or not g.running():
+                    raise
+                print("start %d, no window: %s; starting again" % (attempt, e))
+                g.stop()
+                self.wine.stop_all()
+        # Wine acquires its input devices when the window manager activates the window, as
+        # a player's click or start does; a bare focus change (the harness's) may leave
+        # keys unseen.
+        self.xvfb.run("xdotool", "windowactivate", "--sync", str(g.window))
+        time.sleep(0.5)
         return g
 
     def _end(self, g):
