@@ -182,12 +182,26 @@ class MissingFile(unittest.TestCase):
 
     def _run(self, w, folder, name):
         err_path = os.path.join(os.path.dirname(folder), "stderr")
-        with open(err_path, "wb") as err:  # a file, no terminal: the box is shown
-            proc = subprocess.Popen([w.launcher(folder)], cwd=folder, env=w.env(),
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                    stderr=err, start_new_session=True)
+        # As with the game's window, Wine at times stalls a start before anything shows: such a
+        # start is stopped and tried again; a game that ends without its box fails at once.
+        for attempt in range(1, STARTS + 1):
+            with open(err_path, "wb") as err:  # a file, no terminal: the box is shown
+                proc = subprocess.Popen([w.launcher(folder)], cwd=folder, env=w.env(),
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=err, start_new_session=True)
+            try:
+                box = self._wait_for_box(w, proc, FIRST_START if attempt == 1 else START)
+                break
+            except AssertionError as e:
+                if proc.poll() is None:
+                    os.killpg(proc.pid, 9)
+                    proc.wait()
+                    w.stop_all()
+                    if attempt < STARTS:
+                        print("start %d, %s: starting again" % (attempt, e))
+                        continue
+                raise
         try:
-            box = self._wait_for_box(w, proc, FIRST_START)
             time.sleep(1.0)
             self.assertIsNone(proc.poll(), "the game ended before the box was dismissed")
             self.assertGreater(self._brightness(w, box), 0.5, "the box is not drawn")
