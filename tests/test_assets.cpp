@@ -1,7 +1,6 @@
 // The generated pictures, font and tune, loaded with the real library from the game folder.
 #include <allegro.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "Recursos.h"
 #include "headless.h"
 #include "paleta.h"
+#include "sistema.h"
 
 namespace {
 
@@ -150,14 +150,13 @@ bool termina(const std::string& s, const std::string& fim) {
 
 TEST(Catalogo, CadaArquivoCarregaNoSeuHandleNaOrdemDoJogo) {
   teste::iniciaAllegro();
-  char antes[4096];
-  ASSERT_NE(getcwd(antes, sizeof antes), nullptr);
-  ASSERT_EQ(chdir(GAME_DIR), 0);
   Recursos r;
   char erro[4608] = "";
-  bool carregou = carregaRecursos(r, erro, sizeof erro);
-  ASSERT_EQ(chdir(antes), 0);
-  ASSERT_TRUE(carregou) << erro;
+  {
+    teste::NaPasta jogo(GAME_DIR);
+    ASSERT_TRUE(jogo.ok()) << GAME_DIR;
+    ASSERT_TRUE(carregaRecursos(r, erro, sizeof erro)) << erro;
+  }
 
   const int figuras = sizeof ORDEM_DAS_FIGURAS / sizeof ORDEM_DAS_FIGURAS[0];
   ASSERT_EQ(TOTAL_RECURSOS, figuras + 2) << "25 pictures, the music, the font";

@@ -13,10 +13,13 @@
 #include <string>
 
 #include "headless.h"
+#include "sistema.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using teste::citado;
 
 struct Execucao {
   int codigo;
@@ -24,7 +27,7 @@ struct Execucao {
 };
 
 Execucao roda(const std::string& argumentos) {
-  std::string comando = std::string("'") + GERADOR + "' " + argumentos + " 2>&1";
+  std::string comando = citado(GERADOR) + " " + argumentos + " 2>&1";
   Execucao e{-1, ""};
   FILE* p = popen(comando.c_str(), "r");
   if (!p) return e;
@@ -51,15 +54,16 @@ std::map<std::string, std::string> arquivos(const fs::path& raiz) {
 class Gerador : public ::testing::Test {
  protected:
   void SetUp() override {
-    char modelo[] = "/tmp/gerador-XXXXXX";
+    // A space and quotes in the path: the generator is run through sh.
+    char modelo[] = "/tmp/gerador de 'teste'-XXXXXX";
     ASSERT_NE(mkdtemp(modelo), nullptr);
     temp = modelo;
   }
   void TearDown() override { fs::remove_all(temp); }
   std::string gera(const std::string& nome) {
     fs::path d = temp / nome;
-    Execucao e = roda("'" + (d / "jogo").string() + "' --folha '" + (d / "folha.png").string() +
-                      "' --icones '" + (d / "icones").string() + "'");
+    Execucao e = roda(citado(d / "jogo") + " --folha " + citado(d / "folha.png") + " --icones " +
+                      citado(d / "icones"));
     EXPECT_EQ(e.codigo, 0) << e.saida;
     return d.string();
   }
@@ -88,11 +92,11 @@ TEST_F(Gerador, EntradaRuimDaMensagemClara) {
   EXPECT_EQ(semPasta.codigo, 2);
   EXPECT_NE(semPasta.saida.find("usage"), std::string::npos) << semPasta.saida;
 
-  Execucao opcaoDesconhecida = roda("'" + temp.string() + "' --cor azul");
+  Execucao opcaoDesconhecida = roda(citado(temp) + " --cor azul");
   EXPECT_EQ(opcaoDesconhecida.codigo, 2);
 
   std::ofstream(temp / "arquivo") << "not a folder";
-  Execucao pastaImpossivel = roda("'" + (temp / "arquivo").string() + "'");
+  Execucao pastaImpossivel = roda(citado(temp / "arquivo"));
   EXPECT_EQ(pastaImpossivel.codigo, 1);
   EXPECT_NE(pastaImpossivel.saida.find("arquivo"), std::string::npos) << pastaImpossivel.saida;
 }

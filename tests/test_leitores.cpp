@@ -3,7 +3,6 @@
 // exactly as the library loads it.
 #include <allegro.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -16,6 +15,7 @@
 #include "Recursos.h"
 #include "arquivos.h"
 #include "headless.h"
+#include "sistema.h"
 
 namespace {
 
@@ -497,24 +497,19 @@ TEST_F(Leitor, MidiComStatusCorrenteEMensagemDeSistemaCarrega) {
 
 // Every generated asset passes, and each picture is the very one the library loads.
 TEST_F(Leitor, OsArquivosDoJogoCarregamComoABiblioteca) {
-  char antes[4096];
-  ASSERT_NE(getcwd(antes, sizeof antes), nullptr);
-  ASSERT_EQ(chdir(GAME_DIR), 0);
+  teste::NaPasta jogo(GAME_DIR);
+  ASSERT_TRUE(jogo.ok()) << GAME_DIR;
   Recursos r;
   char erro[4608] = "";
-  bool ok = carregaRecursos(r, erro, sizeof erro);
-  EXPECT_TRUE(ok) << erro;
-  if (ok) {
-    BITMAP* Recursos::*campos[] = {&Recursos::telaJogo, &Recursos::homem, &Recursos::barra};
-    const char* arquivos[] = {arquivo::telaJogo, arquivo::homem, arquivo::barra};
-    for (int i = 0; i < 3; i++) {
-      BITMAP* b = load_bitmap(arquivos[i], nullptr);
-      esperaIguais(b, r.*campos[i], arquivos[i]);
-      destroy_bitmap(b);
-    }
-    liberaRecursos(r);
+  ASSERT_TRUE(carregaRecursos(r, erro, sizeof erro)) << erro;
+  BITMAP* Recursos::*campos[] = {&Recursos::telaJogo, &Recursos::homem, &Recursos::barra};
+  const char* arquivos[] = {arquivo::telaJogo, arquivo::homem, arquivo::barra};
+  for (int i = 0; i < 3; i++) {
+    BITMAP* b = load_bitmap(arquivos[i], nullptr);
+    esperaIguais(b, r.*campos[i], arquivos[i]);
+    destroy_bitmap(b);
   }
-  ASSERT_EQ(chdir(antes), 0);
+  liberaRecursos(r);
 }
 
 TEST(Milhares, SeparaDeTresEmTres) {

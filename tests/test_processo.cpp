@@ -14,20 +14,16 @@
 #include <string>
 
 #include "Recursos.h"
+#include "sistema.h"
 
 namespace {
+
+using teste::citado;
 
 struct Saida {
   int status;
   std::string erro;
 };
-
-// One argument for sh, whatever the text holds (a folder with spaces or quotes).
-std::string citado(const std::string& texto) {
-  std::string s = "'";
-  for (char c : texto) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return s + "'";
-}
 
 // Runs `programa` from `pasta` with the environment changes in `ambiente` (env arguments);
 // its stderr is kept, its stdout thrown away.
