@@ -8,7 +8,7 @@ namespace teste {
 std::string citado(const std::string& texto);
 
 // Works inside `pasta` while it lives, and returns to the folder it was in even when an
-// assertion ends the test early. ok() says whether both folders could be entered.
+// assertion ends the test early. ok() says whether `pasta` was entered.
 class NaPasta {
  public:
   explicit NaPasta(const std::string& pasta);
