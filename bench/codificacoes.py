@@ -16,8 +16,7 @@ import struct
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
-from harness import CONVERT, load_bmp  # noqa: E402
+from harness import CONVERT, load_bmp
 
 PICTURES = [
     "telaTransicao", "telaGameOver", "telaJogo", "telaInstrucoes", "telaIdentidade", "homem",

@@ -22,8 +22,7 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
-import harness  # noqa: E402
+import harness
 
 SEED = 12345
 PEOPLE_PER_PHASE = 5

@@ -15,6 +15,8 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON -DB
 cmake --build "$build" -j2 --target fila-banheiro bench_quadro medidor primeiro_quadro envio_tela
 out=$build/bench-results
 mkdir -p "$out"
+# The tests' harness (Xvfb, screenshots, pictures) serves the benchmarks too.
+export PYTHONPATH=$top/tests/lib
 
 echo "bench: load average $(cut -d' ' -f1-3 /proc/loadavg) (figures are steady below ~0.5)"
 mapfile -t pictures < <(python3 "$top/bench/codificacoes.py" "$build/game" "$out/pictures")

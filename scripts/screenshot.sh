@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Redraws docs/screenshot.png, the README's picture, from the game's own code and pictures
-# (readme.screenshot, one of the tests, fails until this is run after a change to the look).
+# (unit.readme_screenshot, one of the tests, fails until this is run after a change to the look).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 "$top/scripts/build.sh" retrato >/dev/null
-"$build/docs/retrato" "$build/game" "$top/docs/screenshot.png"
+"$build/tools/retrato" "$build/game" "$top/docs/screenshot.png"
 echo "docs/screenshot.png redrawn"

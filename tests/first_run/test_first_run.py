@@ -12,9 +12,8 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-import catalogo  # noqa: E402
-import harness  # noqa: E402
+import catalogo
+import harness
 
 SOURCE_DIR = os.environ.get("SOURCE_DIR", "")
 SCRATCH = os.environ.get("SCRATCH", "")

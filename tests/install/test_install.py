@@ -16,9 +16,8 @@ import subprocess
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-import catalogo  # noqa: E402
-import harness  # noqa: E402
+import catalogo
+import harness
 
 NOME = "fila-banheiro"
 BUILD_DIR = os.environ.get("BUILD_DIR", "")

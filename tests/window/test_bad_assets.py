@@ -108,7 +108,8 @@ class BadAssets(unittest.TestCase):
         if asan:
             cls.exes.append(asan)
         cls.xvfb = harness.Xvfb().__enter__()
-        cls.work = tempfile.mkdtemp(prefix="fila-bad-assets-")
+        # A space in the path, as in many a player's folder.
+        cls.work = tempfile.mkdtemp(prefix="fila bad assets ")
         # One private copy of the game folder; each run gets links to it, so nothing a run
         # might do can reach the build's own files.
         cls.template = os.path.join(cls.work, "game")
@@ -123,12 +124,12 @@ class BadAssets(unittest.TestCase):
         cls.xvfb.__exit__(None, None, None)
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def run_with(self, name, change, reason=None):
+    def run_with(self, name, change, reason=None, status=None):
         for exe in self.exes:
             with self.subTest(file=name, exe=os.path.basename(exe), reason=reason):
-                self._run_one(os.path.basename(exe), name, change, reason)
+                self._run_one(os.path.basename(exe), name, change, reason, status)
 
-    def _run_one(self, exe, name, change, reason=None):
+    def _run_one(self, exe, name, change, reason=None, expected_status=None):
         case = tempfile.mkdtemp(dir=self.work)
         game, home, tmp = (os.path.join(case, d) for d in ("game", "home", "tmp"))
         os.mkdir(game), os.mkdir(home), os.mkdir(tmp)
@@ -158,7 +159,7 @@ class BadAssets(unittest.TestCase):
         self.assertEqual(len(lines), 1, err[-2000:])
         self.assertIn('"%s"' % name, lines[0])
         self.assertIn(game, lines[0], "the message names the folder")
-        if reason is not None:
+        if reason is not None or expected_status is not None:
             self.assertEqual(status, 1, err[-2000:])
             self.assertIn('"%s" from %s: %s' % (name, game, reason), lines[0])
         self.assertEqual(self.xvfb.run("xdotool", "search", "--name", harness.WINDOW_NAME,
@@ -171,11 +172,22 @@ class BadAssets(unittest.TestCase):
 
     def test_missing(self):
         for name in ASSETS:
-            self.run_with(name, lambda path: None)
+            self.run_with(name, lambda path: None, status=1)
 
     def test_empty(self):
         for name in ASSETS:
-            self.run_with(name, lambda path: open(path, "wb").close())
+            self.run_with(name, lambda path: open(path, "wb").close(), status=1)
+
+    def test_another_kind_of_file(self):
+        """A whole, valid file of another kind under the asset's name."""
+        for name in ASSETS:
+            ext = os.path.splitext(name)[1]
+            other = next(f for f in ASSETS if os.path.splitext(f)[1] != ext)
+
+            def copy(path, other=other):
+                shutil.copyfile(os.path.join(self.template, other), path)
+
+            self.run_with(name, copy, status=1)
 
     def test_garbage(self):
         def write(path):

@@ -1,5 +1,6 @@
 """The game process when something outside the game hurts it: a request to end by signal on
-every screen, the X server going away, a refusal to start with and without a terminal."""
+every screen, the X server going away or never there, a refusal to start with and without a
+terminal."""
 
 import os
 import random
@@ -141,6 +142,29 @@ class LostDisplay(player.PlayTestCase):
                 self.assertEqual(err, "fila-banheiro: the display %s went away\n" % display)
                 self.assertTrue(process_group_gone(g.proc.pid), "a process of the game is left")
                 x.__exit__(None, None, None)
+
+
+class NoDisplay(unittest.TestCase):
+    """No X server to open a window on: one line saying why, and status 1."""
+
+    def test_one_line_and_status_1(self):
+        exe, game_dir = harness.game_paths()
+        env = dict(os.environ, ALSA_CONFIG_PATH=os.devnull)
+        env.pop("DISPLAY", None)
+        # (what DISPLAY is, what the line must say)
+        cases = [(None, "DISPLAY is not set"), (":97", "display: :97")]
+        for display, why in cases:
+            with self.subTest(display=display):
+                e = dict(env, DISPLAY=display) if display else env
+                r = subprocess.run([exe], cwd=game_dir, env=e, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                   timeout=10, text=True)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertTrue(r.stderr.startswith(
+                    "fila-banheiro: cannot start the game library"), r.stderr)
+                self.assertIn(why, r.stderr)
+                self.assertEqual(r.stderr.count("\n"), 1, "one line: " + r.stderr)
+                self.assertTrue(r.stderr.endswith("\n"), r.stderr)
 
 
 class Refusal(player.PlayTestCase):

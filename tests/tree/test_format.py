@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-import arvore
+import tree
 
 SOURCES = (".c", ".cpp", ".h")
 # The one Debian 12 ships: other versions lay some lines out differently.
@@ -43,15 +43,15 @@ class Format(unittest.TestCase):
             self.fail("clang-format %d not found; scripts/install-deps.sh installs it" % VERSION)
 
     def test_c_and_cpp_files_follow_clang_format(self):
-        files = [f for f in arvore.files() if f.endswith(SOURCES)]
+        files = [f for f in tree.files() if f.endswith(SOURCES)]
         self.assertIn(os.path.join("src", "Jogo.cpp"), files)
-        bad = unformatted(self.tool, arvore.TOP, files)
+        bad = unformatted(self.tool, tree.TOP, files)
         self.assertEqual(bad, {}, "run clang-format -i on: " + " ".join(
             "%s (line %d)" % (f, n) for f, n in sorted(bad.items())))
 
     def test_the_check_finds_a_file_off_the_style(self):
         with tempfile.TemporaryDirectory() as top:
-            shutil.copy(os.path.join(arvore.TOP, ".clang-format"), top)
+            shutil.copy(os.path.join(tree.TOP, ".clang-format"), top)
             with open(os.path.join(top, "torto.cpp"), "w") as f:
                 f.write("int  soma(int a,int b){return a+b;}\n")
             with open(os.path.join(top, "certo.cpp"), "w") as f:

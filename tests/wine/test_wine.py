@@ -7,13 +7,12 @@ import subprocess
 import time
 import unittest
 
+import catalogo
+import game_screen
+import harness
+import player
 import wine
-from wine import harness  # the window tests' harness, beside them
-
-import catalogo  # noqa: E402  (found through the harness's folder)
-import game_screen  # noqa: E402
-import player  # noqa: E402
-from player import BACK, IDENTITY, START  # noqa: E402
+from player import BACK, IDENTITY, START
 
 FIRST_START = 90  # seconds; the first start in a new prefix sets up its devices
 START = 30  # seconds for a later start's window (3-6 s when it goes through, even when busy)

@@ -1,15 +1,12 @@
-"""Lists every window test as CTest registers it: one line per test method the unittest loader
-finds in test_*.py here, "name|module.Class.method|timeout". A module that cannot be imported
+"""Lists every test of a folder as CTest registers it: one line per test method the unittest
+loader finds in the folder's test_*.py, "name|module.Class.method|timeout". A module that cannot be imported
 is listed too, as a test that runs it and so fails with the import error."""
 
 import os
 import sys
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-import harness  # noqa: E402
+import harness
 
 
 def tests(suite):
@@ -25,7 +22,8 @@ def strip(name):
 
 
 def main():
-    suite = unittest.defaultTestLoader.discover(HERE, pattern="test_*.py", top_level_dir=HERE)
+    folder = sys.argv[1]
+    suite = unittest.defaultTestLoader.discover(folder, pattern="test_*.py", top_level_dir=folder)
     lines = []
     for t in tests(suite):
         module, cls, method = t.id().rsplit(".", 2)
@@ -37,7 +35,7 @@ def main():
                         getattr(type(t), "ctest_timeout", harness.DEFAULT_TIMEOUT))
         lines.append("%s.%s.%s|%s|%d" % (strip(module), cls, strip(method), t.id(), limit))
     if not lines:
-        sys.exit("no window tests found in " + HERE)
+        sys.exit("no tests found in " + folder)
     print("\n".join(sorted(lines)))
 
 

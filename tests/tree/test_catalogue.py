@@ -8,10 +8,9 @@ import sys
 import tempfile
 import unittest
 
-import arvore
+import tree
 
-sys.path.insert(0, os.path.join(arvore.TOP, "tests", "window"))
-import catalogo  # noqa: E402
+import catalogo
 
 CATALOGUE = os.path.join("src", "Catalogo.h")
 
@@ -21,7 +20,7 @@ def spellings(top, names):
     other than the catalogue; prose (Markdown) and binary files are not code."""
     pattern = re.compile(r"(?<![\w.-])(%s)(?![\w-])" % "|".join(map(re.escape, names)))
     found = []
-    for rel in arvore.files(top):
+    for rel in tree.files(top):
         if rel == CATALOGUE or rel.endswith(".md"):
             continue
         with open(os.path.join(top, rel), "rb") as f:
@@ -36,7 +35,7 @@ def spellings(top, names):
 
 class OneCatalogue(unittest.TestCase):
     def test_no_file_of_the_tree_spells_an_asset_file_name(self):
-        found = spellings(arvore.TOP, catalogo.FILES)
+        found = spellings(tree.TOP, catalogo.FILES)
         self.assertEqual(found, [], "\n".join(
             "%s:%d spells %s: take it from %s" % (f, n, name, CATALOGUE) for f, n, name in found))
 

@@ -15,8 +15,7 @@ import tempfile
 import time
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-import harness  # noqa: E402
+import harness
 
 EXE = "fila-banheiro.exe"
 FOLDER = "fila-banheiro"
