@@ -19,7 +19,7 @@ group_package=(
 group_test=(
   libgtest-dev python3 git
   xvfb xdotool x11-apps x11-utils imagemagick sox
-  desktop-file-utils lintian clang-format
+  desktop-file-utils lintian clang-format black flake8
 )
 # The cross-compiler, the .ico maker, the library's source from apt, and Wine with a window
 # manager under Xvfb.

@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "Leitores.h"
-
-const char* const CARACTERES_DA_FONTE = "0123456789SCOREG: ";
+#include "Textos.h"
 
 namespace {
 

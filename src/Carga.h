@@ -8,11 +8,8 @@
 BITMAP* carregaFigura(const char* arquivo, int largura, int altura, char* motivo,
                       int tamanhoMotivo);
 MIDI* carregaMusica(const char* arquivo, char* motivo, int tamanhoMotivo);
-// The font must hold every character the game writes.
+// The font must hold every character the game writes (Textos.h).
 FONT* carregaFonte(const char* arquivo, char* motivo, int tamanhoMotivo);
 
 // Glyph cells in a font image, found as the library finds them (none: it cannot grab a font).
 int celulasFonte(BITMAP* grade);
-
-// Characters the game writes with its font: the score, the phase, the countdown.
-extern const char* const CARACTERES_DA_FONTE;

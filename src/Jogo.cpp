@@ -1,6 +1,7 @@
 #include "Jogo.h"
 
 #include "Layout.h"
+#include "Textos.h"
 
 std::atomic<int> tempoPause{0};
 std::atomic<int> tempoFase{0};
@@ -20,8 +21,6 @@ bool pressionado(const Area& a) {
 const int LIMITE_TEMPO = 81;
 const int PONTOS = 10;
 const int PESSOAS_POR_FASE = 5;
-const int FIM_CONTAGEM = 4;
-const char* const TEXTOS_CONTAGEM[FIM_CONTAGEM] = {"3", "2", "1", "GO"};
 
 int preto() { return makecol(0, 0, 0); }
 
@@ -114,14 +113,15 @@ void blocoJogo(Jogo& j, const Recursos& r) {
     j.jogando = CONTAGEM;
     tempoPause = 0;
   }
-  textprintf_ex(j.buffer, r.fonte, X_SCORE, Y_SCORE, preto(), -1, "SCORE: %d", j.score);
+  textprintf_ex(j.buffer, r.fonte, X_SCORE, Y_SCORE, preto(), -1, FORMATO_SCORE, j.score);
   mostra(j);
   clear_bitmap(j.buffer);
 }
 
 void blocoGameOver(Jogo& j, const Recursos& r) {
   draw_sprite(j.buffer, r.telaGameOver, 0, 0);
-  textprintf_centre_ex(j.buffer, r.fonte, X_SCORE_FINAL, Y_SCORE_FINAL, preto(), -1, "%d", j.score);
+  textprintf_centre_ex(j.buffer, r.fonte, X_SCORE_FINAL, Y_SCORE_FINAL, preto(), -1,
+                       FORMATO_PONTUACAO, j.score);
   draw_sprite(j.buffer, r.botao, X_BOTAO, Y_BOTAO);
   if (pressionado(REINICIAR)) {
     for (j.aux = 0; j.aux < PESSOAS_POR_FASE * j.fase; j.aux++) j.f1.retira_elemento();

@@ -11,27 +11,30 @@
 
 namespace {
 
-// Release order: the backgrounds, doors, buttons and bar first, the five people last.
-BITMAP* Recursos::*const LIBERACAO[] = {
-    &Recursos::telaTransicao, &Recursos::telaJogo,       &Recursos::telaInstrucoes,
-    &Recursos::telaGameOver,  &Recursos::telaIdentidade, &Recursos::cor1,
-    &Recursos::cor2,          &Recursos::cor3,           &Recursos::placaH1,
-    &Recursos::placaH2,       &Recursos::placaH3,        &Recursos::placaM1,
-    &Recursos::placaM2,       &Recursos::placaM3,        &Recursos::botao,
-    &Recursos::botao2,        &Recursos::erro,           &Recursos::quadrado,
-    &Recursos::barra,         &Recursos::barraTempo,     &Recursos::homem,
-    &Recursos::mulher,        &Recursos::genderqueer,    &Recursos::homemTrans,
-    &Recursos::mulherTrans,
-};
-
-constexpr int contaFiguras() {
-  int n = 0;
-  for (const ItemCatalogo& i : CATALOGO)
-    if (i.tipo == TipoRecurso::FUNDO || i.tipo == TipoRecurso::FIGURA) n++;
-  return n;
+// Each place in the catalogue's release order is taken by one file.
+constexpr bool ordemDeLiberacaoCompleta() {
+  for (int ordem = 1; ordem <= TOTAL_RECURSOS; ordem++) {
+    int vezes = 0;
+    for (const ItemCatalogo& i : CATALOGO) vezes += i.liberacao == ordem;
+    if (vezes != 1) return false;
+  }
+  return true;
 }
-static_assert(sizeof LIBERACAO / sizeof LIBERACAO[0] == contaFiguras(),
-              "every picture of the catalogue is released once");
+static_assert(ordemDeLiberacaoCompleta(),
+              "release order: the numbers 1 to TOTAL_RECURSOS, once each");
+
+void libera(BITMAP*& b) {
+  if (b) destroy_bitmap(b);
+  b = nullptr;
+}
+void libera(MIDI*& m) {
+  if (m) destroy_midi(m);
+  m = nullptr;
+}
+void libera(FONT*& f) {
+  if (f) destroy_font(f);
+  f = nullptr;
+}
 
 // Each file goes through its format's reader before the library reads it.
 bool carrega(BITMAP*& b, const char* arquivo, TipoRecurso tipo, char* motivo, int tamanhoMotivo) {
@@ -77,7 +80,7 @@ const char* arquivoRecurso(int i) {
 bool carregaRecursos(Recursos& r, char* erro, int tamanhoErro) {
   char motivo[512];
 // One load per catalogue line, in its order; the first failure releases what was loaded.
-#define CARREGA(campo, nome, tipo)                                         \
+#define CARREGA(campo, nome, tipo, ordem)                                  \
   if (!carrega(r.campo, nome, TipoRecurso::tipo, motivo, sizeof motivo)) { \
     falha(nome, motivo, erro, tamanhoErro);                                \
     liberaRecursos(r);                                                     \
@@ -89,12 +92,10 @@ bool carregaRecursos(Recursos& r, char* erro, int tamanhoErro) {
 }
 
 void liberaRecursos(Recursos& r) {
-  for (BITMAP* Recursos::*campo : LIBERACAO) {
-    if (r.*campo) destroy_bitmap(r.*campo);
-    r.*campo = nullptr;
+  for (int vez = 1; vez <= TOTAL_RECURSOS; vez++) {
+#define LIBERA(campo, nome, tipo, ordem) \
+  if (ordem == vez) libera(r.campo);
+    CATALOGO_RECURSOS(LIBERA)
+#undef LIBERA
   }
-  if (r.gameMusic) destroy_midi(r.gameMusic);
-  r.gameMusic = nullptr;
-  if (r.fonte) destroy_font(r.fonte);
-  r.fonte = nullptr;
 }

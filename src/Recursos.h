@@ -8,7 +8,7 @@
 #define HANDLE_FIGURA BITMAP
 #define HANDLE_MUSICA MIDI
 #define HANDLE_FONTE FONT
-#define CAMPO_DO_RECURSO(campo, nome, tipo) HANDLE_##tipo* campo = nullptr;
+#define CAMPO_DO_RECURSO(campo, nome, tipo, ordem) HANDLE_##tipo* campo = nullptr;
 struct Recursos {
   CATALOGO_RECURSOS(CAMPO_DO_RECURSO)
 };

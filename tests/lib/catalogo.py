@@ -7,8 +7,8 @@ import re
 SOURCE = os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "Catalogo.h"
 )
-Item = collections.namedtuple("Item", "handle file kind")
-LINE = re.compile(r'^\s*RECURSO\((\w+), "([^"]+)", ([A-Z]+)\)')
+Item = collections.namedtuple("Item", "handle file kind release")
+LINE = re.compile(r'^\s*RECURSO\((\w+), "([^"]+)", ([A-Z]+), (\d+)\)')
 
 
 def read(path=SOURCE):

@@ -45,7 +45,7 @@ class OneCatalogue(unittest.TestCase):
             ("src/x.cpp", 'load("%s");' % name, True),
             ("tests/y.py", "open(GAME + '/%s')" % name, True),
             ("CMakeLists.txt", "install(FILES %s)" % name, True),
-            ("src/Catalogo.h", 'RECURSO(a, "%s", FUNDO)' % name, False),
+            ("src/Catalogo.h", 'RECURSO(a, "%s", FUNDO, 1)' % name, False),
             ("README.md", "the file %s" % name, False),
             ("build/game/z.txt", name, False),
             ("src/w.cpp", "my%s other_%s" % (name, name), False),

@@ -307,9 +307,9 @@ void desenhaBotao(cairo_t* cr, double x, double y, double w, double h, const std
     contornado(4);
   } else if (icone == 2) {
     // Three badges: the identities.
-    desenhaInsignia(cr, MULHER_TRANS, cx - 15, y + 40, 11);
-    desenhaInsignia(cr, HOMEM_TRANS, cx + 15, y + 40, 11);
-    desenhaInsignia(cr, GENDERQUEER, cx, y + 27, 11);
+    desenhaInsignia(cr, Categoria::MULHER_TRANS, cx - 15, y + 40, 11);
+    desenhaInsignia(cr, Categoria::HOMEM_TRANS, cx + 15, y + 40, 11);
+    desenhaInsignia(cr, Categoria::GENDERQUEER, cx, y + 27, 11);
   }
   if (!rotulo.empty()) {
     double base = icone ? y + h - labio - 12 : y + (h - labio) / 2 + 11;
@@ -440,7 +440,7 @@ void barraTempo(cairo_t* cr) {
 
 std::vector<Imagem> desenhaSprites() {
   std::vector<Imagem> v;
-  // In Identidade order.
+  // In Categoria order.
   const char* pessoas[5] = {arquivo::mulher, arquivo::homem, arquivo::mulherTrans,
                             arquivo::homemTrans, arquivo::genderqueer};
   const char* paredes[3] = {arquivo::cor1, arquivo::cor2, arquivo::cor3};
@@ -449,7 +449,7 @@ std::vector<Imagem> desenhaSprites() {
   for (int i = 0; i < 5; i++)
     v.push_back(sprite(
         pessoas[i], LARGURA_PESSOA, ALTURA_PESSOA, 0, 0,
-        [](cairo_t* cr, int id) { desenhaPessoa(cr, Identidade(id), 0, 0); }, i));
+        [](cairo_t* cr, int id) { desenhaPessoa(cr, Categoria(id), 0, 0); }, i));
   for (int i = 1; i <= 3; i++)
     v.push_back(sprite(
         paredes[i - 1], LARGURA_PAREDE, ALTURA_PAREDE, 0, 0,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Catalogo.h"
+#include "Fila.h"
 #include "Layout.h"
 #include "paleta.h"
 
@@ -44,10 +45,10 @@ cairo_surface_t* superficie(int w, int h);
 Imagem paraImagem(const std::string& nome, cairo_surface_t* s, bool sprite);
 
 // ---- the art (pessoas.cpp, cenario.cpp, telas.cpp)
-enum Identidade { MULHER, HOMEM, MULHER_TRANS, HOMEM_TRANS, GENDERQUEER };
+// The people are drawn by the game's own categories (src/Fila.h).
 // A person in a 100x120 box at (x, y); head and badge lie in the top 40 px.
-void desenhaPessoa(cairo_t* cr, Identidade id, double x, double y, double escala = 1.0);
-void desenhaInsignia(cairo_t* cr, Identidade id, double cx, double cy, double raio);
+void desenhaPessoa(cairo_t* cr, Categoria id, double x, double y, double escala = 1.0);
+void desenhaInsignia(cairo_t* cr, Categoria id, double cx, double cy, double raio);
 // A sign in a 72x84 box.
 void desenhaPlaca(cairo_t* cr, bool homens, int variante, double x, double y, double escala = 1.0);
 // A 368x192 wall with its door at the right end (the game mirrors it for the right side).

@@ -14,13 +14,17 @@ struct Visual {
   Cor pele, cabelo, roupa, roupa2;
 };
 
-Visual visualDe(Identidade id) {
+Visual visualDe(Categoria id) {
   switch (id) {
-    case MULHER: return {{232, 177, 134}, {82, 50, 38}, paleta::CORAL, {255, 214, 120}};
-    case HOMEM: return {{141, 90, 60}, {38, 30, 34}, paleta::TURQUESA, paleta::MARINHO};
-    case MULHER_TRANS: return {{250, 214, 186}, {196, 88, 52}, paleta::SOL, paleta::LAVANDA};
-    case HOMEM_TRANS: return {{196, 140, 96}, {60, 40, 30}, paleta::MENTA, paleta::MARINHO};
-    case GENDERQUEER: return {{214, 160, 120}, {122, 74, 196}, {255, 236, 160}, {46, 120, 96}};
+    case Categoria::MULHER: return {{232, 177, 134}, {82, 50, 38}, paleta::CORAL, {255, 214, 120}};
+    case Categoria::HOMEM: return {{141, 90, 60}, {38, 30, 34}, paleta::TURQUESA, paleta::MARINHO};
+    case Categoria::MULHER_TRANS:
+      return {{250, 214, 186}, {196, 88, 52}, paleta::SOL, paleta::LAVANDA};
+    case Categoria::HOMEM_TRANS:
+      return {{196, 140, 96}, {60, 40, 30}, paleta::MENTA, paleta::MARINHO};
+    case Categoria::GENDERQUEER:
+      return {{214, 160, 120}, {122, 74, 196}, {255, 236, 160}, {46, 120, 96}};
+    case Categoria::NENHUMA: break;
   }
   return {};
 }
@@ -313,7 +317,7 @@ void simboloGenderqueer(cairo_t* cr, double r) {
 
 }  // namespace
 
-void desenhaInsignia(cairo_t* cr, Identidade id, double cx, double cy, double raio) {
+void desenhaInsignia(cairo_t* cr, Categoria id, double cx, double cy, double raio) {
   const Cor trans[5] = {paleta::TRANS_AZUL, paleta::TRANS_ROSA, paleta::BRANCO, paleta::TRANS_ROSA,
                         paleta::TRANS_AZUL};
   const Cor gq[3] = {paleta::GQ_LILAS, paleta::BRANCO, paleta::GQ_VERDE};
@@ -324,20 +328,21 @@ void desenhaInsignia(cairo_t* cr, Identidade id, double cx, double cy, double ra
   cairo_clip_preserve(cr);
   Cor simbolo = paleta::BRANCO;
   switch (id) {
-    case MULHER:
+    case Categoria::MULHER:
       cor(cr, paleta::CORAL);
       cairo_fill(cr);
       break;
-    case HOMEM:
+    case Categoria::HOMEM:
       cor(cr, paleta::MARINHO);
       cairo_fill(cr);
       break;
-    case MULHER_TRANS:
-    case HOMEM_TRANS:
+    case Categoria::MULHER_TRANS:
+    case Categoria::HOMEM_TRANS:
       listras(cr, cx, cy, raio, trans, 5);
       simbolo = paleta::TINTA;
       break;
-    case GENDERQUEER:
+    case Categoria::NENHUMA: break;
+    case Categoria::GENDERQUEER:
       listras(cr, cx, cy, raio, gq, 3);
       simbolo = paleta::TINTA;
       break;
@@ -350,9 +355,9 @@ void desenhaInsignia(cairo_t* cr, Identidade id, double cx, double cy, double ra
   cairo_stroke(cr);
 
   cairo_translate(cr, cx, cy);
-  if (id == MULHER || id == MULHER_TRANS) simboloFeminino(cr, raio);
-  if (id == HOMEM || id == HOMEM_TRANS) simboloMasculino(cr, raio);
-  if (id == GENDERQUEER) simboloGenderqueer(cr, raio);
+  if (id == Categoria::MULHER || id == Categoria::MULHER_TRANS) simboloFeminino(cr, raio);
+  if (id == Categoria::HOMEM || id == Categoria::HOMEM_TRANS) simboloMasculino(cr, raio);
+  if (id == Categoria::GENDERQUEER) simboloGenderqueer(cr, raio);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   if (simbolo.r == paleta::TINTA.r) {
@@ -367,18 +372,19 @@ void desenhaInsignia(cairo_t* cr, Identidade id, double cx, double cy, double ra
   cairo_restore(cr);
 }
 
-void desenhaPessoa(cairo_t* cr, Identidade id, double x, double y, double escala) {
+void desenhaPessoa(cairo_t* cr, Categoria id, double x, double y, double escala) {
   cairo_save(cr);
   cairo_new_path(cr);
   cairo_translate(cr, x, y);
   cairo_scale(cr, escala, escala);
   Visual v = visualDe(id);
   switch (id) {
-    case MULHER: mulher(cr, v); break;
-    case HOMEM: homem(cr, v); break;
-    case MULHER_TRANS: mulherTrans(cr, v); break;
-    case HOMEM_TRANS: homemTrans(cr, v); break;
-    case GENDERQUEER: genderqueer(cr, v); break;
+    case Categoria::MULHER: mulher(cr, v); break;
+    case Categoria::HOMEM: homem(cr, v); break;
+    case Categoria::MULHER_TRANS: mulherTrans(cr, v); break;
+    case Categoria::HOMEM_TRANS: homemTrans(cr, v); break;
+    case Categoria::GENDERQUEER: genderqueer(cr, v); break;
+    case Categoria::NENHUMA: break;
   }
   // Badge tail pointing at the head, then the badge.
   cairo_move_to(cr, 66, 26);

@@ -195,21 +195,21 @@ Imagem telaInstrucoes() {
   // Who goes where.
   cartao(cr, 16, 120, 292, 206);
   texto(cr, Fonte::Titulo, 15, "BANHEIRO FEMININO", 162, 146, CENTRO, {200, 46, 80});
-  desenhaPessoa(cr, MULHER, 22, 160);
-  desenhaPessoa(cr, MULHER_TRANS, 122, 160);
+  desenhaPessoa(cr, Categoria::MULHER, 22, 160);
+  desenhaPessoa(cr, Categoria::MULHER_TRANS, 122, 160);
   texto(cr, Fonte::Negrito, 14, "Mulher", 66, 306, CENTRO);
   texto(cr, Fonte::Negrito, 14, "Mulher trans", 166, 306, CENTRO);
   for (int i = 0; i < 3; i++) placaPequena(cr, false, i + 1, 252, 156 + i * 54);
 
   cartao(cr, 318, 120, 164, 206);
   texto(cr, Fonte::Titulo, 15, "QUALQUER UMA", 400, 146, CENTRO, {90, 60, 160});
-  desenhaPessoa(cr, GENDERQUEER, 352, 160);
+  desenhaPessoa(cr, Categoria::GENDERQUEER, 352, 160);
   texto(cr, Fonte::Negrito, 14, "Pessoa genderqueer", 400, 306, CENTRO);
 
   cartao(cr, 492, 120, 292, 206);
   texto(cr, Fonte::Titulo, 15, "BANHEIRO MASCULINO", 638, 146, CENTRO, {30, 90, 170});
-  desenhaPessoa(cr, HOMEM, 566, 160);
-  desenhaPessoa(cr, HOMEM_TRANS, 666, 160);
+  desenhaPessoa(cr, Categoria::HOMEM, 566, 160);
+  desenhaPessoa(cr, Categoria::HOMEM_TRANS, 666, 160);
   texto(cr, Fonte::Negrito, 14, "Homem", 610, 306, CENTRO);
   texto(cr, Fonte::Negrito, 14, "Homem trans", 710, 306, CENTRO);
   for (int i = 0; i < 3; i++) placaPequena(cr, true, i + 1, 506, 156 + i * 54);
@@ -247,7 +247,7 @@ Imagem telaInstrucoes() {
 }
 
 struct Explicacao {
-  Identidade id;
+  Categoria id;
   const char* nome;
   const char* texto;
   int portas;  // 1 women's, 2 men's, 3 either
@@ -268,23 +268,23 @@ Imagem telaIdentidade() {
   texto(cr, Fonte::Negrito, 13, "voltar", X_BOTAO + 37, Y_BOTAO + 110, CENTRO);
 
   const Explicacao itens[5] = {
-      {MULHER, "Mulher",
+      {Categoria::MULHER, "Mulher",
        "Uma mulher que foi registrada como menina ao nascer (mulher cisgênero). Usa o "
        "banheiro feminino.",
        1},
-      {HOMEM, "Homem",
+      {Categoria::HOMEM, "Homem",
        "Um homem que foi registrado como menino ao nascer (homem cisgênero). Usa o banheiro "
        "masculino.",
        2},
-      {MULHER_TRANS, "Mulher trans",
+      {Categoria::MULHER_TRANS, "Mulher trans",
        "Uma mulher que foi registrada como menino ao nascer. Ela é mulher e, como as outras "
        "mulheres, usa o banheiro feminino.",
        1},
-      {HOMEM_TRANS, "Homem trans",
+      {Categoria::HOMEM_TRANS, "Homem trans",
        "Um homem que foi registrado como menina ao nascer. Ele é homem e, como os outros "
        "homens, usa o banheiro masculino.",
        2},
-      {GENDERQUEER, "Pessoa genderqueer",
+      {Categoria::GENDERQUEER, "Pessoa genderqueer",
        "Alguém cujo gênero não cabe só em \xe2\x80\x9chomem\xe2\x80\x9d ou "
        "\xe2\x80\x9cmulher\xe2\x80\x9d: pode ser os dois, nenhum ou algo entre eles. "
        "Neste jogo, pode usar qualquer porta.",
@@ -334,7 +334,8 @@ Imagem telaGameOver() {
   estrela(cr, xp - 100, yp - 76, 20);
   estrela(cr, xp + 100, yp - 76, 14);
   // Everyone from the queue waves goodbye.
-  const Identidade gente[5] = {MULHER, HOMEM_TRANS, GENDERQUEER, MULHER_TRANS, HOMEM};
+  const Categoria gente[5] = {Categoria::MULHER, Categoria::HOMEM_TRANS, Categoria::GENDERQUEER,
+                              Categoria::MULHER_TRANS, Categoria::HOMEM};
   cartao(cr, 30, 210, 390, 350, {200, 236, 226});
   cairo_save(cr);
   retanguloRedondo(cr, 30, 210, 390, 350, 14);
@@ -371,8 +372,8 @@ Imagem telaTransicao() {
   cor(cr, paleta::AREIA);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  desenhaPessoa(cr, MULHER_TRANS, 20, 250, 1.7);
-  desenhaPessoa(cr, GENDERQUEER, 150, 270, 1.7);
+  desenhaPessoa(cr, Categoria::MULHER_TRANS, 20, 250, 1.7);
+  desenhaPessoa(cr, Categoria::GENDERQUEER, 150, 270, 1.7);
   cartao(cr, 150, 486, 500, 94);
   texto(cr, Fonte::Negrito, 18, "As portas mudam a cada fase: leia as placas!", 400, 516, CENTRO);
   desenhaTecla(cr, "A", 210, 530, 38);
