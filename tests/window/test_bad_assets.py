@@ -161,6 +161,7 @@ class BadAssets(unittest.TestCase):
         self.assertIn(game, lines[0], "the message names the folder")
         if reason is not None or expected_status is not None:
             self.assertEqual(status, 1, err[-2000:])
+        if reason is not None:
             self.assertIn('"%s" from %s: %s' % (name, game, reason), lines[0])
         self.assertEqual(self.xvfb.run("xdotool", "search", "--name", harness.WINDOW_NAME,
                                        check=False), b"", "a window was left open")
