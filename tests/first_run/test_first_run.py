@@ -8,7 +8,6 @@ Run by CTest (tests/first_run/CMakeLists.txt), which passes the paths in the env
 import os
 import shutil
 import subprocess
-import sys
 import time
 import unittest
 

@@ -2,7 +2,6 @@
 loader finds in the folder's test_*.py, "name|module.Class.method|timeout". A module that cannot be imported
 is listed too, as a test that runs it and so fails with the import error."""
 
-import os
 import sys
 import unittest
 

@@ -4,7 +4,6 @@ game, the build, the Python tests) sees the same list in the same order."""
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import unittest
 

@@ -8,11 +8,10 @@ import time
 import unittest
 
 import catalogo
-import game_screen
 import harness
 import player
 import wine
-from player import BACK, IDENTITY, START
+from player import BACK, IDENTITY
 
 FIRST_START = 90  # seconds; the first start in a new prefix sets up its devices
 START = 30  # seconds for a later start's window (3-6 s when it goes through, even when busy)
