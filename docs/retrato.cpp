@@ -3,7 +3,8 @@
 // Draws the README's picture of the play screen with the game's own code and pictures, the
 // library started without a window and a fixed seed, so the same build draws the same pixels.
 // With --compara it checks PICTURE.png against a fresh drawing instead (exit 1 if they differ,
-// the fresh one written to NOW.png).
+// the fresh one written to NOW.png). --pontos and --erros change the drawing, so that a test
+// can show the check sees a wrong text or a missing picture.
 #include <allegro.h>
 #include <cairo.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Jogo.h"
 #include "Recursos.h"
@@ -49,8 +51,21 @@ bool salva(BITMAP* b, const char* caminho) {
   return ok;
 }
 
-// Pixels that differ between `b` and the PNG; -1 when the PNG cannot be read or is not the
-// same size.
+// How far a pixel's colour may have moved: the font image is drawn from the release's copy of
+// the font, whose glyphs may be a pixel narrower or wider, which shifts the rest of a line.
+const int FOLGA_X = 2, FOLGA_Y = 1;
+
+bool temPerto(const std::vector<uint32_t>& img, int w, int h, int x, int y, uint32_t cor) {
+  for (int dy = -FOLGA_Y; dy <= FOLGA_Y; dy++)
+    for (int dx = -FOLGA_X; dx <= FOLGA_X; dx++) {
+      int xx = x + dx, yy = y + dy;
+      if (xx >= 0 && yy >= 0 && xx < w && yy < h && img[yy * w + xx] == cor) return true;
+    }
+  return false;
+}
+
+// Pixels of `b` and the PNG whose colour the other has nowhere near; -1 when the PNG cannot be
+// read or is not the same size.
 long diferencas(BITMAP* b, const char* caminho, std::string& primeira) {
   cairo_surface_t* s = cairo_image_surface_create_from_png(caminho);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(s) != b->w ||
@@ -60,19 +75,26 @@ long diferencas(BITMAP* b, const char* caminho, std::string& primeira) {
   }
   const unsigned char* dados = cairo_image_surface_get_data(s);
   int passo = cairo_image_surface_get_stride(s);
+  const int w = b->w, h = b->h;
+  std::vector<uint32_t> png(w * h), jogo(w * h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      png[y * w + x] = reinterpret_cast<const uint32_t*>(dados + y * passo)[x] & 0xFFFFFF;
+      jogo[y * w + x] = static_cast<uint32_t>(rgbDe(getpixel(b, x, y)));
+    }
+  cairo_surface_destroy(s);
   long n = 0;
-  for (int y = 0; y < b->h; y++)
-    for (int x = 0; x < b->w; x++) {
-      uint32_t png = reinterpret_cast<const uint32_t*>(dados + y * passo)[x] & 0xFFFFFF;
-      uint32_t jogo = static_cast<uint32_t>(rgbDe(getpixel(b, x, y)));
-      if (png != jogo && n++ == 0) {
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      uint32_t p = png[y * w + x], j = jogo[y * w + x];
+      if (p == j || (temPerto(jogo, w, h, x, y, p) && temPerto(png, w, h, x, y, j))) continue;
+      if (n++ == 0) {
         char t[96];
-        std::snprintf(t, sizeof t, "first at (%d, %d): #%06X in the picture, #%06X drawn", x, y,
-                      png, jogo);
+        std::snprintf(t, sizeof t, "first at (%d, %d): #%06X in the picture, #%06X drawn", x, y, p,
+                      j);
         primeira = t;
       }
     }
-  cairo_surface_destroy(s);
   return n;
 }
 
@@ -80,18 +102,21 @@ long diferencas(BITMAP* b, const char* caminho, std::string& primeira) {
 
 int main(int argc, char** argv) {
   std::string pasta, saida, compara, falhaPng;
+  int pontos = PONTOS, erros = ERROS;
   if (argc >= 3) pasta = argv[1];
   for (int i = 2; i < argc; i++) {
     std::string a = argv[i];
     if (a == "--compara" && i + 1 < argc) compara = argv[++i];
     else if (a == "--falha" && i + 1 < argc) falhaPng = argv[++i];
+    else if (a == "--pontos" && i + 1 < argc) pontos = std::atoi(argv[++i]);
+    else if (a == "--erros" && i + 1 < argc) erros = std::atoi(argv[++i]);
     else if (saida.empty() && a[0] != '-') saida = a;
     else pasta.clear();
   }
   if (pasta.empty() || saida.empty() == compara.empty())
     return falha(
         "usage: retrato GAME_DIR OUT.png | retrato GAME_DIR --compara PICTURE.png "
-        "[--falha NOW.png]");
+        "[--falha NOW.png] [--pontos N] [--erros N]");
 
   // The pictures are read from GAME_DIR; the PNG paths stay relative to where we started.
   for (std::string* p : {&saida, &compara, &falhaPng})
@@ -116,8 +141,8 @@ int main(int argc, char** argv) {
   srand(SEMENTE);
   Jogo j(buffer);
   j.fase = FASE;
-  j.score = PONTOS;
-  j.errou = ERROS;
+  j.score = pontos;
+  j.errou = erros;
   j.jogando = PREPARA_FASE;
   passo(j, r);
   tempoFase = TEMPO;

@@ -12,7 +12,7 @@ set -euo pipefail
 group_play=(
   build-essential cmake pkg-config
   liballegro4-dev libx11-dev libasound2-dev
-  libcairo2-dev fonts-liberation fonts-comfortaa fonts-lato timgm6mb-soundfont
+  libcairo2-dev fonts-comfortaa fonts-lato timgm6mb-soundfont
 )
 group_package=(
   dpkg-dev file

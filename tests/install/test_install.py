@@ -366,8 +366,10 @@ class Pacote(unittest.TestCase):
     def setUpClass(cls):
         ambiente_ok()
         cls.pasta = pasta_nova("pacote")
+        # Under the umask Debian 13 gives its users: the modes in the package must not follow it.
         executa(os.environ["CPACK"], "-G", "DEB", "-B", cls.pasta, "--config",
-                os.path.join(BUILD_DIR, "CPackConfig.cmake"), cwd=BUILD_DIR)
+                os.path.join(BUILD_DIR, "CPackConfig.cmake"), cwd=BUILD_DIR,
+                preexec_fn=lambda: os.umask(0o002))
         debs = [n for n in os.listdir(cls.pasta) if n.endswith(".deb")]
         if len(debs) != 1:
             raise AssertionError("cpack made %r in %s" % (debs, cls.pasta))
@@ -388,6 +390,8 @@ class Pacote(unittest.TestCase):
             self.assertEqual(lista[p], "-rwxr-xr-x", p)
         for p in arquivos_pacote - {"/usr/games/" + NOME, "/usr/lib/games/%s/%s" % (NOME, NOME)}:
             self.assertEqual(lista[p], "-rw-r--r--", p)
+        for p in set(lista) - arquivos_pacote:
+            self.assertEqual(lista[p], "drwxr-xr-x", p)
 
     def test_control_names_the_game_the_libraries_it_links_and_xmessage(self):
         self.assertEqual(self.campo("Package"), NOME)
@@ -412,7 +416,8 @@ class Pacote(unittest.TestCase):
                     break
             else:
                 self.fail("no package holds " + c)
-        self.assertIn("liballegro4.4", depende)
+        # Debian 13 renamed it for the 64-bit time change.
+        self.assertTrue(depende & {"liballegro4.4", "liballegro4.4t64"}, depende)
         # And xmessage, for a refusal to start shown to a player with no terminal.
         self.assertEqual(depende, donos | {"x11-utils"})
 
