@@ -12,7 +12,7 @@
 namespace {
 
 // Release order: the backgrounds, doors, buttons and bar first, the five people last.
-BITMAP* Recursos::*const LIBERACAO[] = {
+const CampoFigura LIBERACAO[] = {
     &Recursos::telaTransicao, &Recursos::telaJogo,       &Recursos::telaInstrucoes,
     &Recursos::telaGameOver,  &Recursos::telaIdentidade, &Recursos::cor1,
     &Recursos::cor2,          &Recursos::cor3,           &Recursos::placaH1,
@@ -89,7 +89,7 @@ bool carregaRecursos(Recursos& r, char* erro, int tamanhoErro) {
 }
 
 void liberaRecursos(Recursos& r) {
-  for (BITMAP* Recursos::*campo : LIBERACAO) {
+  for (CampoFigura campo : LIBERACAO) {
     if (r.*campo) destroy_bitmap(r.*campo);
     r.*campo = nullptr;
   }

@@ -520,7 +520,7 @@ TEST_F(Leitor, OsArquivosDoJogoCarregamComoABiblioteca) {
   Recursos r;
   char erro[4608] = "";
   ASSERT_TRUE(carregaRecursos(r, erro, sizeof erro)) << erro;
-  BITMAP* Recursos::*campos[] = {&Recursos::telaJogo, &Recursos::homem, &Recursos::barra};
+  CampoFigura campos[] = {&Recursos::telaJogo, &Recursos::homem, &Recursos::barra};
   const char* arquivos[] = {arquivo::telaJogo, arquivo::homem, arquivo::barra};
   for (int i = 0; i < 3; i++) {
     BITMAP* b = load_bitmap(arquivos[i], nullptr);
