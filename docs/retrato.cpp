@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -51,20 +52,29 @@ bool salva(BITMAP* b, const char* caminho) {
   return ok;
 }
 
-// How far a pixel's colour may have moved: the font image is drawn from the release's copy of
-// the font, whose glyphs may be a pixel narrower or wider, which shifts the rest of a line.
-const int FOLGA_X = 2, FOLGA_Y = 1;
+// What another release's libraries may change without the look changing: a glyph a pixel
+// narrower or wider, and the shades of smoothed edges. A pixel passes when each of its channels
+// lies within those of the other picture's pixels around it: an edge shaded another way, or
+// moved by a pixel, passes; a stroke where the other has none, or a picture moved further,
+// does not.
+const int FOLGA = 1, FOLGA_COR = 8;
 
-bool temPerto(const std::vector<uint32_t>& img, int w, int h, int x, int y, uint32_t cor) {
-  for (int dy = -FOLGA_Y; dy <= FOLGA_Y; dy++)
-    for (int dx = -FOLGA_X; dx <= FOLGA_X; dx++) {
-      int xx = x + dx, yy = y + dy;
-      if (xx >= 0 && yy >= 0 && xx < w && yy < h && img[yy * w + xx] == cor) return true;
-    }
-  return false;
+bool entreVizinhas(const std::vector<uint32_t>& img, int w, int h, int x, int y, uint32_t cor) {
+  for (int desloca = 0; desloca < 24; desloca += 8) {
+    int menor = 255, maior = 0;
+    for (int yy = std::max(0, y - FOLGA); yy <= std::min(h - 1, y + FOLGA); yy++)
+      for (int xx = std::max(0, x - FOLGA); xx <= std::min(w - 1, x + FOLGA); xx++) {
+        int c = static_cast<int>((img[yy * w + xx] >> desloca) & 0xFF);
+        menor = std::min(menor, c);
+        maior = std::max(maior, c);
+      }
+    int c = static_cast<int>((cor >> desloca) & 0xFF);
+    if (c < menor - FOLGA_COR || c > maior + FOLGA_COR) return false;
+  }
+  return true;
 }
 
-// Pixels of `b` and the PNG whose colour the other has nowhere near; -1 when the PNG cannot be
+// Pixels of `b` and the PNG that the other does not explain; -1 when the PNG cannot be
 // read or is not the same size.
 long diferencas(BITMAP* b, const char* caminho, std::string& primeira) {
   cairo_surface_t* s = cairo_image_surface_create_from_png(caminho);
@@ -87,7 +97,8 @@ long diferencas(BITMAP* b, const char* caminho, std::string& primeira) {
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       uint32_t p = png[y * w + x], j = jogo[y * w + x];
-      if (p == j || (temPerto(jogo, w, h, x, y, p) && temPerto(png, w, h, x, y, j))) continue;
+      if (p == j || (entreVizinhas(jogo, w, h, x, y, p) && entreVizinhas(png, w, h, x, y, j)))
+        continue;
       if (n++ == 0) {
         char t[96];
         std::snprintf(t, sizeof t, "first at (%d, %d): #%06X in the picture, #%06X drawn", x, y, p,

@@ -218,7 +218,7 @@ class Instalacao(unittest.TestCase):
                     if "License" in p and "Files" not in p}
         # Each licence with its text; GPL-2 through the copy every Debian system has.
         trechos = {"Expat": "Permission is hereby granted, free of charge",
-                   "Liberation-1.07": "As a special exception, if you create a document",
+                   "OFL-1.1": "SIL OPEN FONT LICENSE Version 1.1",
                    "GPL-2": "/usr/share/common-licenses/GPL-2",
                    "Allegro-gift-ware": "Allegro is gift-ware"}
         for nome, trecho in trechos.items():
