@@ -54,7 +54,7 @@ if [ ! -e "$root/.made" ]; then
   chmod 0440 "$root/etc/sudoers.d/$user"
   touch "$root/.made"
 fi
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+cp /etc/resolv.conf /etc/hosts "$root/etc/"
 
 mounted=()
 unmount() {
