@@ -4,8 +4,8 @@
 # sudo, a login shell (so the release's own umask applies), a folder with a space.
 #   RELEASE  a codename or suite (trixie, bookworm, testing...) or a number (12, 13)
 # The chroot is made once with debootstrap from this machine's own Debian mirror and kept in
-# $CHROOT_HOME (default /var/cache/fila-banheiro/chroots/RELEASE) for the next run; the clone is
-# made anew on every run. Needs root or sudo on this machine.
+# $CHROOT_HOME/RELEASE (default /var/cache/fila-banheiro/chroots/RELEASE) for the next run; the
+# clone is made anew on every run. Needs root or sudo on this machine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -eq 0 ]; then
@@ -64,6 +64,7 @@ unmount() {
   done
 }
 trap unmount EXIT
+trap 'exit 143' INT TERM HUP
 mount -t proc proc "$root/proc" && mounted+=("$root/proc")
 mount --bind /sys "$root/sys" && mounted+=("$root/sys")
 mount --bind /dev "$root/dev" && mounted+=("$root/dev")
