@@ -1,6 +1,9 @@
 # Installs the game as Debian lays games out: the program apart from its data, a launcher on
 # the PATH that starts it inside its data folder (the game reads its files from the folder it
 # runs in), a desktop entry and the icons.
+# Folders as Debian wants them whatever the umask of whoever builds (0002 for users on Debian 13).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(FILA_BINDIR games)
 set(FILA_LIBDIR lib/games/fila-banheiro)
 set(FILA_DATADIR share/games/fila-banheiro)
@@ -29,7 +32,8 @@ install(CODE [[
   string(MD5 destino "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   configure_file("${FILA_DESKTOP_IN}" "${FILA_STAGING}/${destino}/fila-banheiro.desktop" @ONLY)
   file(INSTALL "${FILA_STAGING}/${destino}/fila-banheiro.desktop"
-       DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")
+       DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications"
+       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 ]])
 
 # Drawn by the asset generator in the usual sizes.

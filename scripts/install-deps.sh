@@ -6,12 +6,13 @@
 #   test     what the tests add: unit tests, the window under Xvfb, sound, the package check
 #   bench    what the benchmarks add
 #   windows  what the Windows release adds (scripts/windows.sh) and its tests under Wine
+#   chroot   what scripts/chroot.sh needs to make another release's chroot
 set -euo pipefail
 
 group_play=(
   build-essential cmake pkg-config
   liballegro4-dev libx11-dev libasound2-dev
-  libcairo2-dev fonts-liberation fonts-comfortaa fonts-lato timgm6mb-soundfont
+  libcairo2-dev fonts-comfortaa fonts-lato timgm6mb-soundfont
 )
 group_package=(
   dpkg-dev file
@@ -27,20 +28,23 @@ group_windows=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-tools icoutils patch
   debian-archive-keyring wine64 openbox xvfb xdotool x11-apps x11-utils imagemagick python3
 )
+group_chroot=(
+  debootstrap debian-archive-keyring git
+)
 group_bench=(
   libbenchmark-dev python3
   xvfb xdotool x11-apps imagemagick
 )
 
 if [ $# -eq 0 ]; then
-  echo "usage: install-deps.sh GROUP... (play, package, test, bench, windows)" >&2
+  echo "usage: install-deps.sh GROUP... (play, package, test, bench, windows, chroot)" >&2
   exit 2
 fi
 packages=()
 for g in "$@"; do
   case $g in
-    play | package | test | bench | windows) ;;
-    *) echo "install-deps: no group \"$g\" (play, package, test, bench, windows)" >&2; exit 2 ;;
+    play | package | test | bench | windows | chroot) ;;
+    *) echo "install-deps: no group \"$g\" (play, package, test, bench, windows, chroot)" >&2; exit 2 ;;
   esac
   declare -n lista="group_$g"
   packages+=("${lista[@]}")

@@ -18,6 +18,9 @@ struct Recursos {
 #undef HANDLE_MUSICA
 #undef HANDLE_FONTE
 
+// One picture's field, for tables that walk them.
+using CampoFigura = BITMAP* Recursos::*;
+
 // File name of asset i in load order, nullptr past the last.
 const char* arquivoRecurso(int i);
 

@@ -216,7 +216,7 @@ class Instalacao(unittest.TestCase):
                     if "License" in p and "Files" not in p}
         # Each licence with its text; GPL-2 through the copy every Debian system has.
         trechos = {"Expat": "Permission is hereby granted, free of charge",
-                   "Liberation-1.07": "As a special exception, if you create a document",
+                   "OFL-1.1": "SIL OPEN FONT LICENSE Version 1.1",
                    "GPL-2": "/usr/share/common-licenses/GPL-2",
                    "Allegro-gift-ware": "Allegro is gift-ware"}
         for nome, trecho in trechos.items():
@@ -364,8 +364,10 @@ class Pacote(unittest.TestCase):
     def setUpClass(cls):
         ambiente_ok()
         cls.pasta = pasta_nova("pacote")
+        # Under the umask Debian 13 gives its users: the modes in the package must not follow it.
         executa(os.environ["CPACK"], "-G", "DEB", "-B", cls.pasta, "--config",
-                os.path.join(BUILD_DIR, "CPackConfig.cmake"), cwd=BUILD_DIR)
+                os.path.join(BUILD_DIR, "CPackConfig.cmake"), cwd=BUILD_DIR,
+                preexec_fn=lambda: os.umask(0o002))
         debs = [n for n in os.listdir(cls.pasta) if n.endswith(".deb")]
         if len(debs) != 1:
             raise AssertionError("cpack made %r in %s" % (debs, cls.pasta))
@@ -386,6 +388,8 @@ class Pacote(unittest.TestCase):
             self.assertEqual(lista[p], "-rwxr-xr-x", p)
         for p in arquivos_pacote - {"/usr/games/" + NOME, "/usr/lib/games/%s/%s" % (NOME, NOME)}:
             self.assertEqual(lista[p], "-rw-r--r--", p)
+        for p in set(lista) - arquivos_pacote:
+            self.assertEqual(lista[p], "drwxr-xr-x", p)
 
     def test_control_names_the_game_the_libraries_it_links_and_xmessage(self):
         self.assertEqual(self.campo("Package"), NOME)
@@ -410,7 +414,8 @@ class Pacote(unittest.TestCase):
                     break
             else:
                 self.fail("no package holds " + c)
-        self.assertIn("liballegro4.4", depende)
+        # Debian 13 renamed it for the 64-bit time change.
+        self.assertTrue(depende & {"liballegro4.4", "liballegro4.4t64"}, depende)
         # And xmessage, for a refusal to start shown to a player with no terminal.
         self.assertEqual(depende, donos | {"x11-utils"})
 

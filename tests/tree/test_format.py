@@ -10,18 +10,19 @@ import unittest
 import tree
 
 SOURCES = (".c", ".cpp", ".h")
-# The one Debian 12 ships: other versions lay some lines out differently.
-VERSION = 14
+# The release's own: .clang-format lays the tree out alike with 14 (Debian 12) and 19 (Debian
+# 13); an older one misses some of its options.
+OLDEST = 14
 
 
 def clang_format():
-    for name in ("clang-format-%d" % VERSION, "clang-format"):
-        path = shutil.which(name)
-        if path:
-            out = subprocess.run([path, "--version"], capture_output=True, text=True).stdout
-            if re.search(r"version %d\." % VERSION, out):
-                return path
-    return None
+    """The clang-format on the PATH and its major version, or (None, None)."""
+    path = shutil.which("clang-format")
+    if not path:
+        return None, None
+    out = subprocess.run([path, "--version"], capture_output=True, text=True).stdout
+    m = re.search(r"version (\d+)\.", out)
+    return path, int(m.group(1)) if m else None
 
 
 def unformatted(tool, top, files):
@@ -38,9 +39,11 @@ def unformatted(tool, top, files):
 
 class Format(unittest.TestCase):
     def setUp(self):
-        self.tool = clang_format()
+        self.tool, version = clang_format()
         if not self.tool:
-            self.fail("clang-format %d not found; scripts/install-deps.sh installs it" % VERSION)
+            self.fail("clang-format not found; scripts/install-deps.sh installs it")
+        if version is None or version < OLDEST:
+            self.fail("clang-format %s found, %d or later needed" % (version, OLDEST))
 
     def test_c_and_cpp_files_follow_clang_format(self):
         files = [f for f in tree.files() if f.endswith(SOURCES)]

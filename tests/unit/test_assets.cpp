@@ -120,12 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Catalogo, Figuras, ::testing::ValuesIn(FIGURAS), [](con
 
 // The game's own load of its folder: each handle, in the game's load order, gets the file
 // named after it (a picture's handle is its file's stem), and the catalogue lists them so.
-#define FIGURA(nome) \
-  { &Recursos::nome, #nome }
-const struct {
-  BITMAP* Recursos::*campo;
+struct FiguraComNome {
+  CampoFigura campo;
   const char* nome;
-} ORDEM_DAS_FIGURAS[] = {
+};
+#define FIGURA(nome) \
+  FiguraComNome { &Recursos::nome, #nome }
+const FiguraComNome ORDEM_DAS_FIGURAS[] = {
     FIGURA(telaTransicao),  FIGURA(telaGameOver), FIGURA(telaJogo), FIGURA(telaInstrucoes),
     FIGURA(telaIdentidade), FIGURA(homem),        FIGURA(mulher),   FIGURA(genderqueer),
     FIGURA(homemTrans),     FIGURA(mulherTrans),  FIGURA(cor1),     FIGURA(cor2),

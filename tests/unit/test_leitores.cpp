@@ -282,9 +282,13 @@ TEST_F(Leitor, BmpDeOutrosProgramasCarregaComoABiblioteca) {
 
 // ---- PCX font ----------------------------------------------------------------------------
 
-const size_t PCX_XMIN = 4, PCX_XMAX = 8, PCX_YMAX = 10, PCX_PLANOS = 65, PCX_POR_LINHA = 66;
+const size_t PCX_XMIN = 4, PCX_YMIN = 6, PCX_XMAX = 8, PCX_YMAX = 10, PCX_PLANOS = 65,
+             PCX_POR_LINHA = 66;
 const char* const FONTE = arquivo::fonte;
 
+// The font image's size depends on the release's copy of the font it is drawn from, so the
+// reasons say it as {W} and {H}, read from the undamaged file; {W-400} is the width once the
+// left edge is moved to 400.
 const std::vector<Dano> DANOS_FONTE = {
     {"cut_inside_the_header", cortaEm(100), "cut short: 128 bytes expected, 100 found"},
     {"cut_to_10_percent", corta(0.10), "cut short: the rows stop at row "},
@@ -298,22 +302,36 @@ const std::vector<Dano> DANOS_FONTE = {
     {"4_bits", poeBytes(3, {4}), "4 bits per pixel in each plane: 8 expected"},
     {"2_planes", poeBytes(PCX_PLANOS, {2}),
      "2 colour planes: 1 (256 colours) or 3 (true colour) expected"},
-    {"65536_wide", poe16(PCX_XMAX, 65535), "65536×337 pixels: 1×1 to 4096×4096 expected"},
+    {"65536_wide", poe16(PCX_XMAX, 65535), "65536×{H} pixels: 1×1 to 4096×4096 expected"},
     {"65536_square",
      [](Bytes& d) { teste::poe16(d, PCX_XMAX, 65535), teste::poe16(d, PCX_YMAX, 65535); },
      "65536×65536 pixels: 1×1 to 4096×4096 expected"},
-    {"left_past_right", poe16(PCX_XMIN, 400), "-151×337 pixels: 1×1 to 4096×4096 expected"},
+    {"left_past_right", poe16(PCX_XMIN, 400), "{W-400}×{H} pixels: 1×1 to 4096×4096 expected"},
     {"rows_too_short", poe16(PCX_POR_LINHA, 100),
-     "100 bytes per row for a picture 249 pixels wide"},
+     "100 bytes per row for a picture {W} pixels wide"},
 };
 
 class FonteDanificada : public Leitor, public ::testing::WithParamInterface<Dano> {};
 
+unsigned le16(const Bytes& d, size_t pos) { return d[pos] | d[pos + 1] << 8; }
+
+void troca(std::string& s, const std::string& de, const std::string& para) {
+  for (size_t i = s.find(de); i != std::string::npos; i = s.find(de, i + para.size()))
+    s.replace(i, de.size(), para);
+}
+
 TEST_P(FonteDanificada, RecusadaComOMotivo) {
   Bytes d = doJogo(FONTE);
   ASSERT_EQ(motivoPcx(d), "accepted");
+  const int xmax = static_cast<int>(le16(d, PCX_XMAX));
+  const int w = xmax - static_cast<int>(le16(d, PCX_XMIN)) + 1;
+  const int h = static_cast<int>(le16(d, PCX_YMAX) - le16(d, PCX_YMIN)) + 1;
+  std::string motivo = GetParam().motivo;
+  troca(motivo, "{W-400}", std::to_string(xmax + 1 - 400));
+  troca(motivo, "{W}", std::to_string(w));
+  troca(motivo, "{H}", std::to_string(h));
   GetParam().muda(d);
-  EXPECT_EQ(inicio(motivoPcx(d), GetParam().motivo), GetParam().motivo);
+  EXPECT_EQ(inicio(motivoPcx(d), motivo), motivo);
 }
 INSTANTIATE_TEST_SUITE_P(Fonte, FonteDanificada, ::testing::ValuesIn(DANOS_FONTE),
                          [](const auto& i) { return std::string(i.param.nome); });
@@ -502,7 +520,7 @@ TEST_F(Leitor, OsArquivosDoJogoCarregamComoABiblioteca) {
   Recursos r;
   char erro[4608] = "";
   ASSERT_TRUE(carregaRecursos(r, erro, sizeof erro)) << erro;
-  BITMAP* Recursos::*campos[] = {&Recursos::telaJogo, &Recursos::homem, &Recursos::barra};
+  CampoFigura campos[] = {&Recursos::telaJogo, &Recursos::homem, &Recursos::barra};
   const char* arquivos[] = {arquivo::telaJogo, arquivo::homem, arquivo::barra};
   for (int i = 0; i < 3; i++) {
     BITMAP* b = load_bitmap(arquivos[i], nullptr);

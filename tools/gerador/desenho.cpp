@@ -14,13 +14,14 @@ struct ArquivoFonte {
   const char* caminho;
   const char* pacote;
 };
-// Loaded by path, not by name, so another installed font can never change the output.
+// Loaded by path, not by name, so another installed font can never change the output. The
+// game's own font comes with the sources: releases ship different versions of it, and each draws
+// the font image a few pixels apart.
 const ArquivoFonte ARQUIVOS[] = {
     {Fonte::Titulo, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", "fonts-comfortaa"},
     {Fonte::Texto, "/usr/share/fonts/truetype/lato/Lato-Regular.ttf", "fonts-lato"},
     {Fonte::Negrito, "/usr/share/fonts/truetype/lato/Lato-Black.ttf", "fonts-lato"},
-    {Fonte::Serifa, "/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf",
-     "fonts-liberation"},
+    {Fonte::Serifa, FONTE_SERIFA, nullptr},
 };
 
 FT_Library biblioteca = nullptr;
@@ -38,8 +39,10 @@ bool carregaFontes(std::string& erro) {
     if (faces[i]) continue;
     FT_Face face;
     if (FT_New_Face(biblioteca, a.caminho, 0, &face)) {
-      erro = std::string("cannot read the font ") + a.caminho + " (install the package " +
-             a.pacote + ", see scripts/install-deps.sh)";
+      erro = std::string("cannot read the font ") + a.caminho +
+             (a.pacote ? std::string(" (install the package ") + a.pacote +
+                             ", see scripts/install-deps.sh)"
+                       : std::string(" (it comes with the sources)"));
       return false;
     }
     faces[i] = cairo_ft_font_face_create_for_ft_face(face, 0);
