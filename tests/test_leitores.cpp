@@ -446,8 +446,6 @@ const std::vector<Dano> DANOS_MUSICA = {
      "track 1 is damaged: an event runs past its end"},
     {"tempo_of_two_bytes", poeBytes(TEMPO1 + 2, {2}),
      "track 1 is damaged: a tempo change that is not three bytes long"},
-    {"tempo_0", poeBytes(TEMPO1 + 3, {0, 0, 0}),
-     "track 1 is damaged: a tempo too fast to be timed"},
     {"program_0xFF", naTrilha2(0xC0, 1, {0xFF}),
      "track 2 is damaged: a note or control value above 127"},
     {"note_velocity_0x80", naTrilha2(0x90, 2, {0x80}),
@@ -473,24 +471,103 @@ TEST_P(MusicaDanificada, RecusadaComOMotivo) {
 INSTANTIATE_TEST_SUITE_P(Musica, MusicaDanificada, ::testing::ValuesIn(DANOS_MUSICA),
                          [](const auto& i) { return std::string(i.param.nome); });
 
-// Running status, a system-exclusive message and bytes after the end mark: all valid.
-TEST_F(Leitor, MidiComStatusCorrenteEMensagemDeSistemaCarrega) {
-  const Bytes corpo = {0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7,  // system exclusive
-                       0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C,
-                       0x40, 0x60, 0x3C, 0x00,  // running status
-                       0x81, 0x00, 0xC1, 0x05, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0x00};
+// A one-track tune around `corpo`, the track's events.
+Bytes tuneDe(const Bytes& corpo) {
   Bytes d = {'M', 'T',  'h',  'd', 0,   0,   0,   6, 0, 0, 0,
              1,   0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 0};
   teste::poe32be(d, 18, corpo.size());
   d.insert(d.end(), corpo.begin(), corpo.end());
-  EXPECT_EQ(motivoMidi(d), "accepted");
-  char motivo[256] = "";
-  MIDI* m = carregaMusica(grava("valida.mid", d).c_str(), motivo, sizeof motivo);
-  ASSERT_NE(m, nullptr) << motivo;
-  EXPECT_EQ(m->divisions, 480);
-  EXPECT_EQ(m->track[0].len, static_cast<int>(corpo.size()));
-  EXPECT_TRUE(std::equal(corpo.begin(), corpo.end(), m->track[0].data));
-  destroy_midi(m);
+  return d;
+}
+const Bytes FIM = {0xFF, 0x2F, 0x00};  // the end-of-track mark
+Bytes mais(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Tunes the player would play but the library's other walks would not survive: the
+// instrument scan reads the whole chunk, from its first byte, into tables of 128; a looped
+// tune that lasts no time restarts forever inside the library's timer.
+TEST_F(Leitor, MidiRecusadoPelasOutrasPassagensDaBiblioteca) {
+  const Bytes nota = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00};  // 96 ticks long
+  Bytes duasTrilhasSemDuracao = tuneDe(mais({0x00}, FIM));
+  duasTrilhasSemDuracao[11] = 2;
+  duasTrilhasSemDuracao = mais(duasTrilhasSemDuracao, Bytes(duasTrilhasSemDuracao.begin() + 14,
+                                                            duasTrilhasSemDuracao.end()));
+  struct Caso {
+    const char* nome;
+    Bytes arquivo;
+    std::string motivo;
+  };
+  const std::vector<Caso> casos = {
+      {"no_time_at_all", tuneDe(mais({0x00, 0xC0, 0x05, 0x00}, FIM)),
+       "every track ends at its first tick: the tune lasts no time to loop"},
+      {"two_tracks_of_no_time", duasTrilhasSemDuracao,
+       "every track ends at its first tick: the tune lasts no time to loop"},
+      {"program_0xFF_after_the_end",
+       tuneDe(mais(mais(nota, {0x00}), {0xFF, 0x2F, 0x00, 0x00, 0xC0, 0xFF})),
+       "track 1 is damaged: the library's instrument scan would read an instrument above 127"},
+      {"drum_0x80_after_the_end",
+       tuneDe(mais(mais(nota, {0x00}), {0xFF, 0x2F, 0x00, 0x00, 0x99, 0x80, 0x40})),
+       "track 1 is damaged: the library's instrument scan would read an instrument above 127"},
+      {"program_change_as_the_last_byte",
+       tuneDe(mais(mais(nota, {0x00}), {0xFF, 0x2F, 0x00, 0x00, 0xC0})),
+       "track 1 is damaged: the library's instrument scan would read past its end"},
+      {"meta_cut_after_the_end", tuneDe(mais(mais(nota, {0x00}), {0xFF, 0x2F, 0x00, 0x00, 0xFF})),
+       "track 1 is damaged: the library's instrument scan would read past its end"},
+      {"runaway_length_after_the_end",
+       tuneDe(
+           mais(mais(nota, {0x00}), {0xFF, 0x2F, 0x00, 0x00, 0xF0, 0x81, 0x81, 0x81, 0x81, 0x01})),
+       "track 1 is damaged: a number longer than four bytes"},
+      // A first wait of 1,048,576 ticks: the scan reads its first byte as a program change.
+      {"first_wait_read_as_a_program", tuneDe(mais({0xC0, 0x80, 0x00}, FIM)),
+       "track 1 is damaged: the library's instrument scan would read an instrument above 127"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(motivoMidi(c.arquivo), c.motivo) << c.nome;
+}
+
+// Running status, system messages, any tempo, a track of no time beside one that lasts, and
+// bytes after the end mark the scan reads harmlessly: all play as they are.
+TEST_F(Leitor, MidiValidoCarregaComoEsta) {
+  const Bytes exclusiva = {0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7};
+  const Bytes corrente = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x3C, 0x00, 0x81, 0x00, 0xC1, 0x05};
+  auto tempo = [](unsigned long t) {
+    return Bytes{0x00,
+                 0xFF,
+                 0x51,
+                 0x03,
+                 static_cast<unsigned char>(t >> 16),
+                 static_cast<unsigned char>(t >> 8),
+                 static_cast<unsigned char>(t)};
+  };
+  Bytes umaTrilhaSemDuracao = tuneDe(mais(corrente, mais({0x00}, FIM)));
+  umaTrilhaSemDuracao[11] = 2;
+  Bytes vazia = {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
+  umaTrilhaSemDuracao.insert(umaTrilhaSemDuracao.begin() + 14, vazia.begin(), vazia.end());
+  struct Caso {
+    const char* nome;
+    Bytes arquivo;
+  };
+  const std::vector<Caso> casos = {
+      {"system_exclusive_and_running_status",
+       tuneDe(mais(mais(exclusiva, mais(tempo(500000), corrente)), mais({0x00}, FIM)))},
+      {"tempo_0", tuneDe(mais(tempo(0), mais(corrente, mais({0x00}, FIM))))},
+      {"tempo_1", tuneDe(mais(tempo(1), mais(corrente, mais({0x00}, FIM))))},
+      {"a_track_of_no_time_first", umaTrilhaSemDuracao},
+      {"zeros_after_the_end", tuneDe(mais(corrente, mais({0x00}, mais(FIM, {0, 0, 0}))))},
+      {"only_a_wait", tuneDe(mais({0x60}, FIM))},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(motivoMidi(c.arquivo), "accepted") << c.nome;
+    char motivo[256] = "";
+    MIDI* m = carregaMusica(grava(std::string("valida_") + c.nome + ".mid", c.arquivo).c_str(),
+                            motivo, sizeof motivo);
+    ASSERT_NE(m, nullptr) << c.nome << ": " << motivo;
+    EXPECT_EQ(m->divisions, 480) << c.nome;
+    const Bytes& a = c.arquivo;
+    EXPECT_EQ(m->track[0].len, a[18] << 24 | a[19] << 16 | a[20] << 8 | a[21]) << c.nome;
+    destroy_midi(m);
+  }
 }
 
 // ---- The game's own folder ---------------------------------------------------------------
