@@ -12,6 +12,9 @@ const int LADO_MAXIMO = 4096;
 // A BMP picture. With largura/altura > 0 the picture must be exactly that size (a background).
 bool verificaBmp(const unsigned char* dados, size_t tamanho, int largura, int altura, char* motivo,
                  int tamanhoMotivo);
+// Turns a picture verificaBmp accepted into one the library reads the same: a 40-byte header,
+// rows bottom first. In place; returns the new size.
+size_t reescreveBmp(unsigned char* dados, size_t tamanho);
 
 // A PCX picture, 256-colour or true colour, as a font image.
 bool verificaPcx(const unsigned char* dados, size_t tamanho, char* motivo, int tamanhoMotivo);

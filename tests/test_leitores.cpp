@@ -3,8 +3,12 @@
 // exactly as the library loads it.
 #include <allegro.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -112,8 +116,10 @@ const std::vector<Dano> DANOS_PESSOA = {
     {"cut_inside_the_header", cortaEm(30), "cut short: 54 bytes expected, 30 found"},
     {"cut_to_one_byte", cortaEm(1), "not a BMP picture"},
     {"signature", poeBytes(0, {'B', 'A'}), "not a BMP picture (it does not start with \"BM\")"},
-    {"header_of_another_version", poe32(CABECALHO, 124),
-     "a 124-byte picture header: only the 40-byte and 12-byte ones can be read"},
+    {"header_of_another_version", poe32(CABECALHO, 64),
+     "a 64-byte picture header: 12, 40, 108 or 124 bytes expected; save it as a 24-bit BMP"},
+    {"newer_header_with_the_pixels_inside", poe32(CABECALHO, 124),
+     "pixels at byte 54, inside the 138-byte header"},
     {"no_planes", poe16(PLANOS, 0), "0 colour planes: 1 expected"},
     {"zero_bits", poe16(BITS, 0), "0 bits per pixel: 1, 4, 8, 16, 24 or 32 expected"},
     {"64_bits", poe16(BITS, 64), "64 bits per pixel: 1, 4, 8, 16, 24 or 32 expected"},
@@ -125,9 +131,9 @@ const std::vector<Dano> DANOS_PESSOA = {
      [](Bytes& d) { teste::poe32(d, LARGURA, 65536), teste::poe32(d, ALTURA, 65536); },
      "65536×65536 pixels: 1×1 to 4096×4096 expected"},
     {"height_2_to_the_31", poe32(ALTURA, 0x80000000),
-     "height -2147483648: pictures stored top row first cannot be read"},
-    {"rows_top_first", poe32(ALTURA, static_cast<unsigned long>(-PESSOA_H)),
-     "height -120: pictures stored top row first cannot be read"},
+     "100×2147483648 pixels: 1×1 to 4096×4096 expected"},
+    {"rows_top_first_cut_short", [](Bytes& d) { teste::poe32(d, ALTURA, -121L); },
+     "cut short: 36,354 bytes expected, 36,054 found"},
     {"width_4097", poe32(LARGURA, 4097), "4097×120 pixels: 1×1 to 4096×4096 expected"},
     {"compressed_24_bits", poe32(COMPRESSAO, 1),
      "compression 1 cannot be read with 24 bits per pixel"},
@@ -208,6 +214,9 @@ TEST_F(Leitor, BmpDanificadoNaPaletaNasMascarasENasLinhasComprimidas) {
        {"move_past_the_row", insere(PIXELS_8, {0, 2, PESSOA_W + 1, 0}),
         "damaged compressed rows: a move leaves the picture"}},
       {rle,
+       {"rows_top_first", poe32(ALTURA, static_cast<unsigned long>(-PESSOA_H)),
+        "compressed rows stored top row first, which no picture has; save it as a 24-bit BMP"}},
+      {rle,
        {"no_end_mark", [](Bytes& d) { d.resize(d.size() - 2); },
         "cut short: the compressed rows stop at row 120 of 120, with no end mark"}},
       {rle, {"cut_in_the_middle", corta(0.5), "cut short: the compressed rows stop at row "}},
@@ -278,6 +287,149 @@ TEST_F(Leitor, BmpDeOutrosProgramasCarregaComoABiblioteca) {
     if (lido) destroy_bitmap(lido);
     if (biblioteca) destroy_bitmap(biblioteca);
   }
+}
+
+uint32_t le32(const Bytes& d, size_t p) {
+  return d[p] | d[p + 1] << 8 | d[p + 2] << 16 | uint32_t(d[p + 3]) << 24;
+}
+// The same picture under a newer header of `tamanho` bytes: the 40-byte one with its colour
+// masks (or zeros where it has none) and zeros after them.
+Bytes comCabecalho(Bytes d, uint32_t tamanho) {
+  const size_t depois = le32(d, COMPRESSAO) == 3 ? 66 : 54;
+  const size_t extra = tamanho - (depois - CABECALHO);
+  d.insert(d.begin() + depois, extra, 0);
+  teste::poe32(d, CABECALHO, tamanho);
+  teste::poe32(d, INICIO, le32(d, INICIO) + extra);
+  teste::poe32(d, 2, d.size());
+  return d;
+}
+// The same picture stored top row first.
+Bytes doTopo(Bytes d) {
+  const uint32_t w = le32(d, LARGURA), h = le32(d, ALTURA), bits = d[BITS];
+  const size_t linha = (w * bits + 31) / 32 * 4, inicio = le32(d, INICIO);
+  for (uint32_t y = 0; y < h / 2; y++)
+    std::swap_ranges(d.begin() + inicio + y * linha, d.begin() + inicio + (y + 1) * linha,
+                     d.begin() + inicio + (h - 1 - y) * linha);
+  teste::poe32(d, ALTURA, 0x100000000UL - h);
+  return d;
+}
+
+// Pictures as today's editors save them (a newer header, rows top first), each against the
+// same picture saved the usual way and read by the library: the game gets the same pixels.
+TEST_F(Leitor, BmpDeEditoresDeHojeCarregaComoOUsual) {
+  BITMAP* p = pessoa();
+  ASSERT_NE(p, nullptr);
+  struct Par {
+    std::string nome;
+    Bytes usual, hoje;
+  };
+  std::vector<Par> pares;
+  for (auto [nome, codificacao] : {std::pair{"8_bit", teste::Bmp::PALETA8},
+                                   {"8_bit_rle", teste::Bmp::PALETA8_RLE},
+                                   {"16_bit", teste::Bmp::BITS16},
+                                   {"16_bit_masks", teste::Bmp::BITS16_565},
+                                   {"24_bit", teste::Bmp::BITS24},
+                                   {"32_bit", teste::Bmp::BITS32},
+                                   {"32_bit_masks", teste::Bmp::BITS32_MASCARAS}}) {
+    const Bytes usual = teste::bmpDe(p, codificacao);
+    const bool rle = codificacao == teste::Bmp::PALETA8_RLE;
+    pares.push_back({std::string(nome) + "_108", usual, comCabecalho(usual, 108)});
+    pares.push_back({std::string(nome) + "_124", usual, comCabecalho(usual, 124)});
+    if (!rle) {
+      pares.push_back({std::string(nome) + "_top_first", usual, doTopo(usual)});
+      pares.push_back(
+          {std::string(nome) + "_124_top_first", usual, comCabecalho(doTopo(usual), 124)});
+    }
+  }
+  destroy_bitmap(p);
+  // As ImageMagick saves it by default, and as it saves the 40-byte kind.
+  const std::string im = "/usr/bin/convert";
+  const std::pair<const char*, const char*> imagemagick[] = {
+      {"imagemagick_24_bit", ""},
+      {"imagemagick_32_bit_alpha", "-alpha set"},
+      {"imagemagick_8_bit_rle", "-type Palette"},
+  };
+  for (auto [nome, opcoes] : imagemagick) {
+    const std::string usual = std::string(nome) + "_usual.bmp", hoje = std::string(nome) + ".bmp";
+    const std::string origem = teste::citado(noJogo(arquivo::homem));
+    ASSERT_EQ(std::system((im + " " + origem + " " + opcoes + " BMP3:" + usual).c_str()), 0);
+    ASSERT_EQ(std::system((im + " " + origem + " " + opcoes + " " + hoje).c_str()), 0);
+    pares.push_back({nome, teste::leArquivo(usual), teste::leArquivo(hoje)});
+    ASSERT_EQ(le32(pares.back().hoje, CABECALHO), 124u) << nome;
+  }
+
+  for (const Par& par : pares) {
+    const std::string usual = grava("usual_" + par.nome + ".bmp", par.usual);
+    const std::string hoje = grava("hoje_" + par.nome + ".bmp", par.hoje);
+    EXPECT_EQ(motivoBmp(par.hoje), "accepted") << par.nome;
+    char motivo[256] = "";
+    BITMAP* lido = carregaFigura(hoje.c_str(), 0, 0, motivo, sizeof motivo);
+    BITMAP* biblioteca = load_bitmap(usual.c_str(), nullptr);
+    esperaIguais(biblioteca, lido, par.nome.c_str());
+    EXPECT_STREQ(motivo, "") << par.nome;
+    if (lido) destroy_bitmap(lido);
+    if (biblioteca) destroy_bitmap(biblioteca);
+  }
+}
+
+// Runs `f` on a thread whose stack holds the same byte everywhere, so that whatever it reads
+// before setting shows as that byte, the same on every run.
+void naPilhaSuja(void (*f)(void*), void* dados) {
+  const size_t TAMANHO = 1 << 20;
+  static unsigned char pilha[TAMANHO] __attribute__((aligned(4096)));
+  std::memset(pilha, 0x2A, sizeof pilha);
+  pthread_attr_t atributos;
+  pthread_attr_init(&atributos);
+  pthread_attr_setstack(&atributos, pilha, TAMANHO);
+  struct Chamada {
+    void (*f)(void*);
+    void* dados;
+  } chamada{f, dados};
+  pthread_t t;
+  ASSERT_EQ(pthread_create(
+                &t, &atributos,
+                [](void* c) -> void* {
+                  static_cast<Chamada*>(c)->f(static_cast<Chamada*>(c)->dados);
+                  return nullptr;
+                },
+                &chamada),
+            0);
+  pthread_join(t, nullptr);
+  pthread_attr_destroy(&atributos);
+}
+
+// A palette shorter than the pixels need: those past it take a defined colour (black), not
+// whatever the library's memory held.
+TEST_F(Leitor, PixelAlemDaPaletaTemCorDefinida) {
+  // 256x1, 8 bits, two colours (red, green); pixel x holds index x.
+  Bytes d = {'B', 'M', 0,   0, 0, 0,   0, 0, 0, 0, 62, 0, 0, 0,  // file header
+             40,  0,   0,   0, 0, 1,   0, 0, 1, 0, 0,  0, 1, 0, 8, 0, 0, 0, 0, 0,
+             0,   1,   0,   0, 0, 0,   0, 0, 0, 0, 0,  0, 2, 0, 0, 0, 0, 0, 0, 0,  // info header
+             0,   0,   255, 0, 0, 255, 0, 0};  // the palette: red, green
+
+  for (int i = 0; i < 256; i++) d.push_back(static_cast<unsigned char>(i));
+  teste::poe32(d, 2, d.size());
+  ASSERT_EQ(motivoBmp(d), "accepted");
+  std::string arquivo = grava("paleta_curta.bmp", d);
+  BITMAP* b = nullptr;
+  struct Carga {
+    std::string* arquivo;
+    BITMAP** b;
+  } carga{&arquivo, &b};
+  naPilhaSuja(
+      [](void* c) {
+        char motivo[256] = "";
+        *static_cast<Carga*>(c)->b =
+            carregaFigura(static_cast<Carga*>(c)->arquivo->c_str(), 0, 0, motivo, sizeof motivo);
+      },
+      &carga);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(getpixel(b, 0, 0), makecol(255, 0, 0));
+  EXPECT_EQ(getpixel(b, 1, 0), makecol(0, 255, 0));
+  int outras = 0;
+  for (int x = 2; x < 256; x++) outras += getpixel(b, x, 0) != makecol(0, 0, 0);
+  EXPECT_EQ(outras, 0) << "indices 2 to 255, past the two colours, not all black";
+  destroy_bitmap(b);
 }
 
 // ---- PCX font ----------------------------------------------------------------------------
