@@ -289,31 +289,6 @@ TEST_F(Leitor, BmpDeOutrosProgramasCarregaComoABiblioteca) {
   }
 }
 
-uint32_t le32(const Bytes& d, size_t p) {
-  return d[p] | d[p + 1] << 8 | d[p + 2] << 16 | uint32_t(d[p + 3]) << 24;
-}
-// The same picture under a newer header of `tamanho` bytes: the 40-byte one with its colour
-// masks (or zeros where it has none) and zeros after them.
-Bytes comCabecalho(Bytes d, uint32_t tamanho) {
-  const size_t depois = le32(d, COMPRESSAO) == 3 ? 66 : 54;
-  const size_t extra = tamanho - (depois - CABECALHO);
-  d.insert(d.begin() + depois, extra, 0);
-  teste::poe32(d, CABECALHO, tamanho);
-  teste::poe32(d, INICIO, le32(d, INICIO) + extra);
-  teste::poe32(d, 2, d.size());
-  return d;
-}
-// The same picture stored top row first.
-Bytes doTopo(Bytes d) {
-  const uint32_t w = le32(d, LARGURA), h = le32(d, ALTURA), bits = d[BITS];
-  const size_t linha = (w * bits + 31) / 32 * 4, inicio = le32(d, INICIO);
-  for (uint32_t y = 0; y < h / 2; y++)
-    std::swap_ranges(d.begin() + inicio + y * linha, d.begin() + inicio + (y + 1) * linha,
-                     d.begin() + inicio + (h - 1 - y) * linha);
-  teste::poe32(d, ALTURA, 0x100000000UL - h);
-  return d;
-}
-
 // Pictures as today's editors save them (a newer header, rows top first), each against the
 // same picture saved the usual way and read by the library: the game gets the same pixels.
 TEST_F(Leitor, BmpDeEditoresDeHojeCarregaComoOUsual) {
@@ -333,12 +308,12 @@ TEST_F(Leitor, BmpDeEditoresDeHojeCarregaComoOUsual) {
                                    {"32_bit_masks", teste::Bmp::BITS32_MASCARAS}}) {
     const Bytes usual = teste::bmpDe(p, codificacao);
     const bool rle = codificacao == teste::Bmp::PALETA8_RLE;
-    pares.push_back({std::string(nome) + "_108", usual, comCabecalho(usual, 108)});
-    pares.push_back({std::string(nome) + "_124", usual, comCabecalho(usual, 124)});
+    pares.push_back({std::string(nome) + "_108", usual, teste::comCabecalho(usual, 108)});
+    pares.push_back({std::string(nome) + "_124", usual, teste::comCabecalho(usual, 124)});
     if (!rle) {
-      pares.push_back({std::string(nome) + "_top_first", usual, doTopo(usual)});
-      pares.push_back(
-          {std::string(nome) + "_124_top_first", usual, comCabecalho(doTopo(usual), 124)});
+      pares.push_back({std::string(nome) + "_top_first", usual, teste::doTopo(usual)});
+      pares.push_back({std::string(nome) + "_124_top_first", usual,
+                       teste::comCabecalho(teste::doTopo(usual), 124)});
     }
   }
   destroy_bitmap(p);
@@ -355,7 +330,7 @@ TEST_F(Leitor, BmpDeEditoresDeHojeCarregaComoOUsual) {
     ASSERT_EQ(std::system((im + " " + origem + " " + opcoes + " BMP3:" + usual).c_str()), 0);
     ASSERT_EQ(std::system((im + " " + origem + " " + opcoes + " " + hoje).c_str()), 0);
     pares.push_back({nome, teste::leArquivo(usual), teste::leArquivo(hoje)});
-    ASSERT_EQ(le32(pares.back().hoje, CABECALHO), 124u) << nome;
+    ASSERT_EQ(teste::le32(pares.back().hoje, CABECALHO), 124u) << nome;
   }
 
   for (const Par& par : pares) {
