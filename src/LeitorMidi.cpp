@@ -79,6 +79,7 @@ bool percorre(Trilha& t, unsigned long long& duracao) {
     }
   }
 }
+
 // The instrument scan's walk, over the whole chunk: it starts at the first byte as if it were
 // an event (a first wait of 128 ticks or more puts it out of step), reads on past the end mark,
 // and marks each instrument number it finds in a table of 128.
