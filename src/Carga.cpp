@@ -108,9 +108,13 @@ BITMAP* carregaFigura(const char* arquivo, int largura, int altura, char* motivo
   if (!le(arquivo, a, motivo, tamanhoMotivo) ||
       !verificaBmp(a.dados, a.tamanho, largura, altura, motivo, tamanhoMotivo))
     return nullptr;
+  a.tamanho = reescreveBmp(a.dados, a.tamanho);
   PACKFILE* f = abre(a, motivo, tamanhoMotivo);
   if (!f) return nullptr;
-  BITMAP* b = load_bmp_pf(f, nullptr);
+  // Pixels that point past the file's own colours take this palette's black; without one the
+  // library leaves them whatever its stack held.
+  PALETTE paleta = {};
+  BITMAP* b = load_bmp_pf(f, paleta);
   pack_fclose(f);
   if (!b) recusa(motivo, tamanhoMotivo, "not a readable BMP picture");
   return b;

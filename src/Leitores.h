@@ -12,11 +12,15 @@ const int LADO_MAXIMO = 4096;
 // A BMP picture. With largura/altura > 0 the picture must be exactly that size (a background).
 bool verificaBmp(const unsigned char* dados, size_t tamanho, int largura, int altura, char* motivo,
                  int tamanhoMotivo);
+// Turns a picture verificaBmp accepted into one the library reads the same: a 40-byte header,
+// rows bottom first. In place; returns the new size.
+size_t reescreveBmp(unsigned char* dados, size_t tamanho);
 
 // A PCX picture, 256-colour or true colour, as a font image.
 bool verificaPcx(const unsigned char* dados, size_t tamanho, char* motivo, int tamanhoMotivo);
 
-// A Standard MIDI File: every chunk and every event of every track.
+// A Standard MIDI File: every chunk, and every track as the library's player and its instrument
+// scan walk it; a tune that lasts no time cannot loop.
 bool verificaMidi(const unsigned char* dados, size_t tamanho, char* motivo, int tamanhoMotivo);
 
 // Shared by the readers: the reason, and numbers written the way people read them (1,440,054).

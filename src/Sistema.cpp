@@ -86,7 +86,18 @@ void depoisDaBiblioteca() {
   sigset_t fim = sinaisFim();
   sigprocmask(SIG_UNBLOCK, &fim, nullptr);
 }
-int statusDeSaida() { return sinalRecebido ? 128 + sinalRecebido : 0; }
+// A shell running the game in a loop stops only if it sees the signal itself, not a status.
+int statusDeSaida() {
+  const int n = sinalRecebido;
+  if (!n) return 0;
+  signal(n, SIG_DFL);
+  sigset_t s;
+  sigemptyset(&s);
+  sigaddset(&s, n);
+  sigprocmask(SIG_UNBLOCK, &s, nullptr);
+  raise(n);
+  return 128 + n;  // not reached
+}
 void sinaisFimComoDeCostume() { trataSinaisFim(SIG_DFL); }
 
 void vigiaDisplay() {

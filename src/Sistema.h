@@ -6,7 +6,8 @@
 // fatal signals keep the handlers from before the library (its own can deadlock).
 void antesDaBiblioteca();
 void depoisDaBiblioteca();
-// 128 + the signal that ended the game, or 0.
+// After the clean shutdown: a game ended by TERM, INT or HUP ends again by that signal, with
+// its default action, so the parent sees it; otherwise 0.
 int statusDeSaida();
 // While a message box waits for its OK, TERM, INT and HUP end the process at once.
 void sinaisFimComoDeCostume();

@@ -59,8 +59,16 @@ bool instrumentosProntos(char* porque, int tamanho) {
   }
   const char* problema = problemaInstrumentos(f);
   std::fclose(f);
-  if (problema) std::snprintf(porque, tamanho, "%s is %s", caminho, problema);
-  return !problema;
+  if (problema) {
+    std::snprintf(porque, tamanho, "%s is %s", caminho, problema);
+    return false;
+  }
+  // The library would look first where a [sound] patches= line of allegro.cfg or ~/.allegrorc
+  // says, unchecked: the checked file is named to it instead, in memory, written nowhere.
+  char configuracao[1100];
+  int n = std::snprintf(configuracao, sizeof configuracao, "[sound]\npatches = %s\n", caminho);
+  override_config_data(configuracao, n);
+  return true;
 }
 
 // Sound if there is a device; without one the game plays silently and says nothing. Returns

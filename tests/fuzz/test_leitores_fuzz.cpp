@@ -94,6 +94,12 @@ TEST_F(Fuzz, Bmp) {
   for (teste::Bmp c : {teste::Bmp::PALETA8, teste::Bmp::PALETA8_RLE, teste::Bmp::BITS16_565,
                        teste::Bmp::BITS32_MASCARAS})
     originais.push_back(teste::bmpDe(erro, c));
+  // As today's editors save them: rewritten before the library reads them.
+  originais.push_back(teste::comCabecalho(teste::bmpDe(erro, teste::Bmp::PALETA8_RLE), 124));
+  originais.push_back(teste::comCabecalho(teste::bmpDe(erro, teste::Bmp::BITS32_MASCARAS), 108));
+  originais.push_back(
+      teste::doTopo(teste::comCabecalho(teste::bmpDe(erro, teste::Bmp::BITS24), 124)));
+  originais.push_back(teste::doTopo(teste::bmpDe(erro, teste::Bmp::PALETA8)));
   destroy_bitmap(erro);
   tenta(originais, "fuzz_atual.bmp", [](const char* arquivo) {
     char motivo[256];
@@ -129,13 +135,19 @@ TEST_F(Fuzz, FontePcxEmCores) {
 }
 
 TEST_F(Fuzz, Midi) {
-  tenta({teste::leArquivo(noJogo(arquivo::gameMusic))}, "fuzz_atual.mid", [](const char* arquivo) {
-    char motivo[256];
-    MIDI* m = carregaMusica(arquivo, motivo, sizeof motivo);
-    if (!m) return false;
-    destroy_midi(m);
-    return true;
-  });
+  // The game's tune, and a short one with bytes after its end mark for the instrument scan.
+  const Bytes curta = {'M',  'T',  'h',  'd',  0,    0,    0,    6,    0,    0,
+                       0,    1,    0x01, 0xE0, 'M',  'T',  'r',  'k',  0,    0,
+                       0,    18,   0x00, 0xC0, 0x05, 0x00, 0x99, 0x24, 0x40, 0x60,
+                       0x89, 0x24, 0x00, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0xC0, 0x07};
+  tenta({teste::leArquivo(noJogo(arquivo::gameMusic)), curta}, "fuzz_atual.mid",
+        [](const char* arquivo) {
+          char motivo[256];
+          MIDI* m = carregaMusica(arquivo, motivo, sizeof motivo);
+          if (!m) return false;
+          destroy_midi(m);
+          return true;
+        });
 }
 
 }  // namespace

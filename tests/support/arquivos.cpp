@@ -1,5 +1,6 @@
 #include "arquivos.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -167,6 +168,30 @@ Bytes fonteEmCores(const std::string& pcx, int linhas) {
   std::remove(temporario);
   destroy_bitmap(cores);
   destroy_bitmap(grade);
+  return d;
+}
+
+unsigned long le32(const Bytes& d, size_t p) {
+  return d[p] | d[p + 1] << 8 | d[p + 2] << 16 | static_cast<unsigned long>(d[p + 3]) << 24;
+}
+
+Bytes comCabecalho(Bytes d, unsigned long tamanho) {
+  const size_t depois = le32(d, 30) == 3 ? 66 : 54;  // after the masks, which the header holds
+  const size_t extra = tamanho - (depois - 14);
+  d.insert(d.begin() + depois, extra, 0);
+  poe32(d, 14, tamanho);
+  poe32(d, 10, le32(d, 10) + extra);
+  poe32(d, 2, d.size());
+  return d;
+}
+
+Bytes doTopo(Bytes d) {
+  const unsigned long w = le32(d, 18), h = le32(d, 22), bits = d[28];
+  const size_t linha = (w * bits + 31) / 32 * 4, inicio = le32(d, 10);
+  for (unsigned long y = 0; y < h / 2; y++)
+    std::swap_ranges(d.begin() + inicio + y * linha, d.begin() + inicio + (y + 1) * linha,
+                     d.begin() + inicio + (h - 1 - y) * linha);
+  poe32(d, 22, 0x100000000UL - h);
   return d;
 }
 

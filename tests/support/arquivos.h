@@ -29,6 +29,11 @@ enum class Bmp {
 };
 // Writes `b` in that encoding. PALETA8 and PALETA8_RLE reduce its colours to 3-3-2 first.
 Bytes bmpDe(BITMAP* b, Bmp codificacao);
+// A BMP of bmpDe as today's editors save it: under a newer header of `tamanho` bytes (108 or
+// 124: the 40-byte one, its colour masks or zeros, then zeros), or stored top row first.
+Bytes comCabecalho(Bytes bmp, unsigned long tamanho);
+Bytes doTopo(Bytes bmp);
+unsigned long le32(const Bytes& d, size_t pos);
 
 // The 256-colour font image `pcx` saved again in true colour, as other programs save font
 // images: yellow between the cells, pink paper, black ink. With `linhas` > 0, only that many

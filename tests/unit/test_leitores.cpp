@@ -3,8 +3,12 @@
 // exactly as the library loads it.
 #include <allegro.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -112,8 +116,10 @@ const std::vector<Dano> DANOS_PESSOA = {
     {"cut_inside_the_header", cortaEm(30), "cut short: 54 bytes expected, 30 found"},
     {"cut_to_one_byte", cortaEm(1), "not a BMP picture"},
     {"signature", poeBytes(0, {'B', 'A'}), "not a BMP picture (it does not start with \"BM\")"},
-    {"header_of_another_version", poe32(CABECALHO, 124),
-     "a 124-byte picture header: only the 40-byte and 12-byte ones can be read"},
+    {"header_of_another_version", poe32(CABECALHO, 64),
+     "a 64-byte picture header: 12, 40, 108 or 124 bytes expected; save it as a 24-bit BMP"},
+    {"newer_header_with_the_pixels_inside", poe32(CABECALHO, 124),
+     "pixels at byte 54, inside the 138-byte header"},
     {"no_planes", poe16(PLANOS, 0), "0 colour planes: 1 expected"},
     {"zero_bits", poe16(BITS, 0), "0 bits per pixel: 1, 4, 8, 16, 24 or 32 expected"},
     {"64_bits", poe16(BITS, 64), "64 bits per pixel: 1, 4, 8, 16, 24 or 32 expected"},
@@ -125,9 +131,9 @@ const std::vector<Dano> DANOS_PESSOA = {
      [](Bytes& d) { teste::poe32(d, LARGURA, 65536), teste::poe32(d, ALTURA, 65536); },
      "65536×65536 pixels: 1×1 to 4096×4096 expected"},
     {"height_2_to_the_31", poe32(ALTURA, 0x80000000),
-     "height -2147483648: pictures stored top row first cannot be read"},
-    {"rows_top_first", poe32(ALTURA, static_cast<unsigned long>(-PESSOA_H)),
-     "height -120: pictures stored top row first cannot be read"},
+     "100×2147483648 pixels: 1×1 to 4096×4096 expected"},
+    {"rows_top_first_cut_short", [](Bytes& d) { teste::poe32(d, ALTURA, -121L); },
+     "cut short: 36,354 bytes expected, 36,054 found"},
     {"width_4097", poe32(LARGURA, 4097), "4097×120 pixels: 1×1 to 4096×4096 expected"},
     {"compressed_24_bits", poe32(COMPRESSAO, 1),
      "compression 1 cannot be read with 24 bits per pixel"},
@@ -208,6 +214,9 @@ TEST_F(Leitor, BmpDanificadoNaPaletaNasMascarasENasLinhasComprimidas) {
        {"move_past_the_row", insere(PIXELS_8, {0, 2, PESSOA_W + 1, 0}),
         "damaged compressed rows: a move leaves the picture"}},
       {rle,
+       {"rows_top_first", poe32(ALTURA, static_cast<unsigned long>(-PESSOA_H)),
+        "compressed rows stored top row first, which no picture has; save it as a 24-bit BMP"}},
+      {rle,
        {"no_end_mark", [](Bytes& d) { d.resize(d.size() - 2); },
         "cut short: the compressed rows stop at row 120 of 120, with no end mark"}},
       {rle, {"cut_in_the_middle", corta(0.5), "cut short: the compressed rows stop at row "}},
@@ -278,6 +287,124 @@ TEST_F(Leitor, BmpDeOutrosProgramasCarregaComoABiblioteca) {
     if (lido) destroy_bitmap(lido);
     if (biblioteca) destroy_bitmap(biblioteca);
   }
+}
+
+// Pictures as today's editors save them (a newer header, rows top first), each against the
+// same picture saved the usual way and read by the library: the game gets the same pixels.
+TEST_F(Leitor, BmpDeEditoresDeHojeCarregaComoOUsual) {
+  BITMAP* p = pessoa();
+  ASSERT_NE(p, nullptr);
+  struct Par {
+    std::string nome;
+    Bytes usual, hoje;
+  };
+  std::vector<Par> pares;
+  for (auto [nome, codificacao] : {std::pair{"8_bit", teste::Bmp::PALETA8},
+                                   {"8_bit_rle", teste::Bmp::PALETA8_RLE},
+                                   {"16_bit", teste::Bmp::BITS16},
+                                   {"16_bit_masks", teste::Bmp::BITS16_565},
+                                   {"24_bit", teste::Bmp::BITS24},
+                                   {"32_bit", teste::Bmp::BITS32},
+                                   {"32_bit_masks", teste::Bmp::BITS32_MASCARAS}}) {
+    const Bytes usual = teste::bmpDe(p, codificacao);
+    const bool rle = codificacao == teste::Bmp::PALETA8_RLE;
+    pares.push_back({std::string(nome) + "_108", usual, teste::comCabecalho(usual, 108)});
+    pares.push_back({std::string(nome) + "_124", usual, teste::comCabecalho(usual, 124)});
+    if (!rle) {
+      pares.push_back({std::string(nome) + "_top_first", usual, teste::doTopo(usual)});
+      pares.push_back({std::string(nome) + "_124_top_first", usual,
+                       teste::comCabecalho(teste::doTopo(usual), 124)});
+    }
+  }
+  destroy_bitmap(p);
+  // As ImageMagick saves it by default, and as it saves the 40-byte kind.
+  const std::string im = "/usr/bin/convert";
+  const std::pair<const char*, const char*> imagemagick[] = {
+      {"imagemagick_24_bit", ""},
+      {"imagemagick_32_bit_alpha", "-alpha set"},
+      {"imagemagick_8_bit_rle", "-type Palette"},
+  };
+  for (auto [nome, opcoes] : imagemagick) {
+    const std::string usual = std::string(nome) + "_usual.bmp", hoje = std::string(nome) + ".bmp";
+    const std::string origem = teste::citado(noJogo(arquivo::homem));
+    ASSERT_EQ(std::system((im + " " + origem + " " + opcoes + " BMP3:" + usual).c_str()), 0);
+    ASSERT_EQ(std::system((im + " " + origem + " " + opcoes + " " + hoje).c_str()), 0);
+    pares.push_back({nome, teste::leArquivo(usual), teste::leArquivo(hoje)});
+    ASSERT_EQ(teste::le32(pares.back().hoje, CABECALHO), 124u) << nome;
+  }
+
+  for (const Par& par : pares) {
+    const std::string usual = grava("usual_" + par.nome + ".bmp", par.usual);
+    const std::string hoje = grava("hoje_" + par.nome + ".bmp", par.hoje);
+    EXPECT_EQ(motivoBmp(par.hoje), "accepted") << par.nome;
+    char motivo[256] = "";
+    BITMAP* lido = carregaFigura(hoje.c_str(), 0, 0, motivo, sizeof motivo);
+    BITMAP* biblioteca = load_bitmap(usual.c_str(), nullptr);
+    esperaIguais(biblioteca, lido, par.nome.c_str());
+    EXPECT_STREQ(motivo, "") << par.nome;
+    if (lido) destroy_bitmap(lido);
+    if (biblioteca) destroy_bitmap(biblioteca);
+  }
+}
+
+// Runs `f` on a thread whose stack holds the same byte everywhere, so that whatever it reads
+// before setting shows as that byte, the same on every run.
+void naPilhaSuja(void (*f)(void*), void* dados) {
+  const size_t TAMANHO = 1 << 20;
+  static unsigned char pilha[TAMANHO] __attribute__((aligned(4096)));
+  std::memset(pilha, 0x2A, sizeof pilha);
+  pthread_attr_t atributos;
+  pthread_attr_init(&atributos);
+  pthread_attr_setstack(&atributos, pilha, TAMANHO);
+  struct Chamada {
+    void (*f)(void*);
+    void* dados;
+  } chamada{f, dados};
+  pthread_t t;
+  ASSERT_EQ(pthread_create(
+                &t, &atributos,
+                [](void* c) -> void* {
+                  static_cast<Chamada*>(c)->f(static_cast<Chamada*>(c)->dados);
+                  return nullptr;
+                },
+                &chamada),
+            0);
+  pthread_join(t, nullptr);
+  pthread_attr_destroy(&atributos);
+}
+
+// A palette shorter than the pixels need: those past it take a defined colour (black), not
+// whatever the library's memory held.
+TEST_F(Leitor, PixelAlemDaPaletaTemCorDefinida) {
+  // 256x1, 8 bits, two colours (red, green); pixel x holds index x.
+  Bytes d = {'B', 'M', 0,   0, 0, 0,   0, 0, 0, 0, 62, 0, 0, 0,  // file header
+             40,  0,   0,   0, 0, 1,   0, 0, 1, 0, 0,  0, 1, 0, 8, 0, 0, 0, 0, 0,
+             0,   1,   0,   0, 0, 0,   0, 0, 0, 0, 0,  0, 2, 0, 0, 0, 0, 0, 0, 0,  // info header
+             0,   0,   255, 0, 0, 255, 0, 0};  // the palette: red, green
+
+  for (int i = 0; i < 256; i++) d.push_back(static_cast<unsigned char>(i));
+  teste::poe32(d, 2, d.size());
+  ASSERT_EQ(motivoBmp(d), "accepted");
+  std::string arquivo = grava("paleta_curta.bmp", d);
+  BITMAP* b = nullptr;
+  struct Carga {
+    std::string* arquivo;
+    BITMAP** b;
+  } carga{&arquivo, &b};
+  naPilhaSuja(
+      [](void* c) {
+        char motivo[256] = "";
+        *static_cast<Carga*>(c)->b =
+            carregaFigura(static_cast<Carga*>(c)->arquivo->c_str(), 0, 0, motivo, sizeof motivo);
+      },
+      &carga);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(getpixel(b, 0, 0), makecol(255, 0, 0));
+  EXPECT_EQ(getpixel(b, 1, 0), makecol(0, 255, 0));
+  int outras = 0;
+  for (int x = 2; x < 256; x++) outras += getpixel(b, x, 0) != makecol(0, 0, 0);
+  EXPECT_EQ(outras, 0) << "indices 2 to 255, past the two colours, not all black";
+  destroy_bitmap(b);
 }
 
 // ---- PCX font ----------------------------------------------------------------------------
@@ -464,8 +591,6 @@ const std::vector<Dano> DANOS_MUSICA = {
      "track 1 is damaged: an event runs past its end"},
     {"tempo_of_two_bytes", poeBytes(TEMPO1 + 2, {2}),
      "track 1 is damaged: a tempo change that is not three bytes long"},
-    {"tempo_0", poeBytes(TEMPO1 + 3, {0, 0, 0}),
-     "track 1 is damaged: a tempo too fast to be timed"},
     {"program_0xFF", naTrilha2(0xC0, 1, {0xFF}),
      "track 2 is damaged: a note or control value above 127"},
     {"note_velocity_0x80", naTrilha2(0x90, 2, {0x80}),
@@ -491,24 +616,103 @@ TEST_P(MusicaDanificada, RecusadaComOMotivo) {
 INSTANTIATE_TEST_SUITE_P(Musica, MusicaDanificada, ::testing::ValuesIn(DANOS_MUSICA),
                          [](const auto& i) { return std::string(i.param.nome); });
 
-// Running status, a system-exclusive message and bytes after the end mark: all valid.
-TEST_F(Leitor, MidiComStatusCorrenteEMensagemDeSistemaCarrega) {
-  const Bytes corpo = {0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7,  // system exclusive
-                       0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C,
-                       0x40, 0x60, 0x3C, 0x00,  // running status
-                       0x81, 0x00, 0xC1, 0x05, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0x00};
+// A one-track tune around `corpo`, the track's events.
+Bytes tuneDe(const Bytes& corpo) {
   Bytes d = {'M', 'T',  'h',  'd', 0,   0,   0,   6, 0, 0, 0,
              1,   0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 0};
   teste::poe32be(d, 18, corpo.size());
   d.insert(d.end(), corpo.begin(), corpo.end());
-  EXPECT_EQ(motivoMidi(d), "accepted");
-  char motivo[256] = "";
-  MIDI* m = carregaMusica(grava("valida.mid", d).c_str(), motivo, sizeof motivo);
-  ASSERT_NE(m, nullptr) << motivo;
-  EXPECT_EQ(m->divisions, 480);
-  EXPECT_EQ(m->track[0].len, static_cast<int>(corpo.size()));
-  EXPECT_TRUE(std::equal(corpo.begin(), corpo.end(), m->track[0].data));
-  destroy_midi(m);
+  return d;
+}
+const Bytes FIM = {0xFF, 0x2F, 0x00};  // the end-of-track mark
+Bytes mais(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Tunes the player would play but the library's other walks would not survive: the
+// instrument scan reads the whole chunk, from its first byte, into tables of 128; a looped
+// tune that lasts no time restarts forever inside the library's timer.
+TEST_F(Leitor, MidiRecusadoPelasOutrasPassagensDaBiblioteca) {
+  const Bytes nota = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00};  // 96 ticks long
+  Bytes duasTrilhasSemDuracao = tuneDe(mais({0x00}, FIM));
+  duasTrilhasSemDuracao[11] = 2;
+  duasTrilhasSemDuracao = mais(duasTrilhasSemDuracao, Bytes(duasTrilhasSemDuracao.begin() + 14,
+                                                            duasTrilhasSemDuracao.end()));
+  struct Caso {
+    const char* nome;
+    Bytes arquivo;
+    std::string motivo;
+  };
+  const std::vector<Caso> casos = {
+      {"no_time_at_all", tuneDe(mais({0x00, 0xC0, 0x05, 0x00}, FIM)),
+       "every track ends at its first tick: the tune lasts no time to loop"},
+      {"two_tracks_of_no_time", duasTrilhasSemDuracao,
+       "every track ends at its first tick: the tune lasts no time to loop"},
+      {"program_0xFF_after_the_end",
+       tuneDe(mais(mais(nota, {0x00}), {0xFF, 0x2F, 0x00, 0x00, 0xC0, 0xFF})),
+       "track 1 is damaged: the library's instrument scan would read an instrument above 127"},
+      {"drum_0x80_after_the_end",
+       tuneDe(mais(mais(nota, {0x00}), {0xFF, 0x2F, 0x00, 0x00, 0x99, 0x80, 0x40})),
+       "track 1 is damaged: the library's instrument scan would read an instrument above 127"},
+      {"program_change_as_the_last_byte",
+       tuneDe(mais(mais(nota, {0x00}), {0xFF, 0x2F, 0x00, 0x00, 0xC0})),
+       "track 1 is damaged: the library's instrument scan would read past its end"},
+      {"meta_cut_after_the_end", tuneDe(mais(mais(nota, {0x00}), {0xFF, 0x2F, 0x00, 0x00, 0xFF})),
+       "track 1 is damaged: the library's instrument scan would read past its end"},
+      {"runaway_length_after_the_end",
+       tuneDe(
+           mais(mais(nota, {0x00}), {0xFF, 0x2F, 0x00, 0x00, 0xF0, 0x81, 0x81, 0x81, 0x81, 0x01})),
+       "track 1 is damaged: a number longer than four bytes"},
+      // A first wait of 1,048,576 ticks: the scan reads its first byte as a program change.
+      {"first_wait_read_as_a_program", tuneDe(mais({0xC0, 0x80, 0x00}, FIM)),
+       "track 1 is damaged: the library's instrument scan would read an instrument above 127"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(motivoMidi(c.arquivo), c.motivo) << c.nome;
+}
+
+// Running status, system messages, any tempo, a track of no time beside one that lasts, and
+// bytes after the end mark the scan reads harmlessly: all play as they are.
+TEST_F(Leitor, MidiValidoCarregaComoEsta) {
+  const Bytes exclusiva = {0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7};
+  const Bytes corrente = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x3C, 0x00, 0x81, 0x00, 0xC1, 0x05};
+  auto tempo = [](unsigned long t) {
+    return Bytes{0x00,
+                 0xFF,
+                 0x51,
+                 0x03,
+                 static_cast<unsigned char>(t >> 16),
+                 static_cast<unsigned char>(t >> 8),
+                 static_cast<unsigned char>(t)};
+  };
+  Bytes umaTrilhaSemDuracao = tuneDe(mais(corrente, mais({0x00}, FIM)));
+  umaTrilhaSemDuracao[11] = 2;
+  Bytes vazia = {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
+  umaTrilhaSemDuracao.insert(umaTrilhaSemDuracao.begin() + 14, vazia.begin(), vazia.end());
+  struct Caso {
+    const char* nome;
+    Bytes arquivo;
+  };
+  const std::vector<Caso> casos = {
+      {"system_exclusive_and_running_status",
+       tuneDe(mais(mais(exclusiva, mais(tempo(500000), corrente)), mais({0x00}, FIM)))},
+      {"tempo_0", tuneDe(mais(tempo(0), mais(corrente, mais({0x00}, FIM))))},
+      {"tempo_1", tuneDe(mais(tempo(1), mais(corrente, mais({0x00}, FIM))))},
+      {"a_track_of_no_time_first", umaTrilhaSemDuracao},
+      {"zeros_after_the_end", tuneDe(mais(corrente, mais({0x00}, mais(FIM, {0, 0, 0}))))},
+      {"only_a_wait", tuneDe(mais({0x60}, FIM))},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(motivoMidi(c.arquivo), "accepted") << c.nome;
+    char motivo[256] = "";
+    MIDI* m = carregaMusica(grava(std::string("valida_") + c.nome + ".mid", c.arquivo).c_str(),
+                            motivo, sizeof motivo);
+    ASSERT_NE(m, nullptr) << c.nome << ": " << motivo;
+    EXPECT_EQ(m->divisions, 480) << c.nome;
+    const Bytes& a = c.arquivo;
+    EXPECT_EQ(m->track[0].len, a[18] << 24 | a[19] << 16 | a[20] << 8 | a[21]) << c.nome;
+    destroy_midi(m);
+  }
 }
 
 // ---- The game's own folder ---------------------------------------------------------------

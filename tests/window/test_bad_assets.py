@@ -1,18 +1,20 @@
 """Every asset file missing, empty, garbage or damaged: the real game stops at once with a clear
 message naming the file and why, a non-zero status, no crash, no window left and no file
-written."""
+written. Pictures saved again by today's editors are no bad files: the window shows the same."""
 
 import hashlib
 import os
 import random
 import shutil
 import struct
+import subprocess
 import tempfile
 import time
 import unittest
 
 import catalogo
 import harness
+import player
 
 ASSETS = catalogo.FILES
 FILE = catalogo.FILE_OF
@@ -72,6 +74,12 @@ def one_pixel_pcx(data):
     data[:] = header + bytes([0xC2, 0xFF]) + b"\x0c" + bytes(768)
 
 
+def replace_with(new):
+    def change(data):
+        data[:] = new
+    return change
+
+
 MIDI_TRACK1 = 22  # first event of the tune's first track
 # (file, change of its bytes, start of the reason the game must give)
 DAMAGED = [
@@ -79,7 +87,9 @@ DAMAGED = [
     (FILE["telaJogo"], patch(18, "<ii", 10, 10), "800×600 expected for a background, 10×10 found"),
     (FILE["homem"], patch(18, "<ii", 65536, 65536), "65536×65536 pixels"),
     (FILE["homem"], patch(18, "<I", 2 ** 31), "-2147483648×120 pixels"),
-    (FILE["homem"], patch(22, "<I", 2 ** 31), "height -2147483648"),
+    (FILE["homem"], patch(22, "<I", 2 ** 31), "100×2147483648 pixels"),
+    (FILE["homem"], patch(14, "<I", 64),
+     "a 64-byte picture header: 12, 40, 108 or 124 bytes expected; save it as a 24-bit BMP"),
     (FILE["homem"], patch(28, "<H", 64), "64 bits per pixel"),
     (FILE["homem"], compressed_person(bytes([255, 7, 0, 1])),
      "damaged compressed rows: a run goes past the end of row 1"),
@@ -94,6 +104,8 @@ DAMAGED = [
     (FILE["gameMusic"], patch(12, ">H", 0), "division 0"),
     (FILE["gameMusic"], patch(MIDI_TRACK1, "5B", *[0x81] * 5),
      "track 1 is damaged: a number longer than four bytes"),
+    (FILE["gameMusic"], replace_with(b"MThd\0\0\0\x06\0\0\0\x01\x01\xe0MTrk\0\0\0\x04\0\xff\x2f\0"),
+     "every track ends at its first tick: the tune lasts no time to loop"),
 ]
 
 
@@ -207,6 +219,68 @@ class BadAssets(unittest.TestCase):
                 with open(path, "wb") as f:
                     f.write(data)
             self.run_with(name, damage, reason)
+
+
+def top_row_first(data):
+    """The same uncompressed BMP stored top row first."""
+    start, width, height, bits = (struct.unpack_from("<I", data, 10)[0],
+                                  *struct.unpack_from("<iiHH", data, 18)[0:2],
+                                  struct.unpack_from("<H", data, 28)[0])
+    row = (width * bits + 31) // 32 * 4
+    rows = [data[start + y * row:start + (y + 1) * row] for y in range(height)]
+    return data[:22] + struct.pack("<i", -height) + data[26:start] + b"".join(reversed(rows))
+
+
+class EditedPictures(player.PlayTestCase):
+    """Pictures as today's editors save them, on the screens that show them: the very pixels of
+    the game's own files."""
+
+    @harness.timeout(120)
+    def test_same_screens_as_the_original_files(self):
+        folder = tempfile.mkdtemp(prefix="fila edited ")
+        self.addCleanup(shutil.rmtree, folder, True)
+        game = os.path.join(folder, "game")
+        os.mkdir(game)
+        for name in ASSETS + ["patches.dat", os.path.basename(self.exe)]:
+            shutil.copy2(os.path.join(self.game_dir, name), game)
+
+        def convert(name, *options):
+            path = os.path.join(game, name)
+            subprocess.run([harness.CONVERT, path, *options, path], check=True)
+            with open(path, "rb") as f:
+                self.assertEqual(struct.unpack_from("<I", f.read(), 14)[0], 124, name)
+        convert(FILE["telaInstrucoes"])                # 24 bits, ImageMagick's newer header
+        convert(FILE["botao"], "-alpha", "set")        # 32 bits with an alpha mask
+        with open(os.path.join(self.game_dir, FILE["telaIdentidade"]), "rb") as f:
+            flipped = top_row_first(f.read())
+        with open(os.path.join(game, FILE["telaIdentidade"]), "wb") as f:
+            f.write(flipped)
+
+        def screens(exe, cwd):
+            g = self.start_game(exe=exe, cwd=cwd)
+            p = self.player(g)
+            g.move(*PARK)
+            p.wait_screen("instructions")
+            g.let_run(0.5)
+            instructions = g.screenshot()
+            g.click(*player.IDENTITY, park=PARK)
+            p.wait_screen("identity")
+            g.let_run(0.5)
+            identity = g.screenshot()
+            g.tap("Escape")
+            self.assertEqual(g.wait_exit(5), 0, g.output()[1])
+            self.assertEqual(g.output()[1], "")
+            return instructions, identity
+
+        original = screens(self.exe, self.game_dir)
+        edited = screens(os.path.join(game, os.path.basename(self.exe)), game)
+        for name, a, b in zip(("instructions", "identity"), original, edited):
+            differ = 0 if a.rgb == b.rgb else sum(
+                a.pixel(x, y) != b.pixel(x, y) for y in range(a.height) for x in range(a.width))
+            self.assertEqual(differ, 0, "%s: %d pixels differ" % (name, differ))
+
+
+PARK = (790, 590)
 
 
 if __name__ == "__main__":

@@ -30,8 +30,8 @@ def process_group_gone(pid):
 
 @harness.timeout(300)
 class Signals(player.PlayTestCase):
-    """TERM, INT and HUP end the game as the close button does, with status 128 + the signal:
-    never a core-dump signal, never a hang."""
+    """TERM, INT and HUP end the game as the close button does, then by that same signal (a
+    shell loop must see it): never a core-dump signal, never a hang, never a status instead."""
 
     def setUp(self):
         super().setUp()
@@ -86,10 +86,8 @@ class Signals(player.PlayTestCase):
                     if status is None:
                         self.fail("still running %gs after %s" % (took, sig.name))
                     err = g.output()[1]
-                    if screen == "start-up" and status == -sig:
-                        # Before main() took the signal over: the default action, no core.
-                        continue
-                    self.assertEqual(status, 128 + sig, "stderr: " + err[-2000:])
+                    # Before main() took the signal over, the default action; after, the same.
+                    self.assertEqual(status, -sig, "stderr: " + err[-2000:])
                     self.assertLess(took, QUICK, "took %.2fs to end" % took)
                     self.assertEqual(err, "")
 

@@ -42,6 +42,12 @@ def rms(raw):
     return float(m.group(1))
 
 
+def tune_of(events):
+    """A one-track tune, 480 ticks a beat, around the track's `events`."""
+    return (b"MThd\0\0\0\x06\0\0\0\x01\x01\xe0MTrk" + len(events).to_bytes(4, "big")
+            + events)
+
+
 def sound_device(test, raw):
     """Environment for a game whose default ALSA device writes its samples to `raw`. ALSA
     splits its configuration path at spaces, so the file goes to a folder without any."""
@@ -148,6 +154,28 @@ class Sound(player.PlayTestCase):
                 self.assertTrue(os.path.exists(self.raw))
                 self.assertLess(rms(self.raw), 0.001)
 
+    def test_instruments_named_by_a_configuration_file(self):
+        # The library looks first where a [sound] patches= line says; the game's check is of
+        # its own patches.dat, so that is the one the library must load.
+        with open(os.path.join(self.game_dir, INSTRUMENTS), "rb") as f:
+            good = f.read()
+        exe, game = self.own_game("configured")
+        other = os.path.join(game, "other patches.dat")
+        with open(other, "wb") as f:
+            f.write(good[:200] + bytes(range(256)) * 3000)
+        with open(os.path.join(game, "allegro.cfg"), "w") as f:
+            f.write("[sound]\npatches = %s\n" % other)
+        g = self.start_game(exe=exe, cwd=game, env=self.env)
+        self.player(g).wait_screen("instructions")
+        time.sleep(3)
+        g.tap("Escape")
+        self.assertEqual(g.wait_exit(3), 0)
+        self.assertEqual(g.output()[1], "")
+        level = rms(self.raw)
+        self.assertGreater(level, 0.03, "the music is (nearly) silent: RMS %.4f" % level)
+        with open(os.path.join(game, "allegro.cfg")) as f:
+            self.assertEqual(f.read(), "[sound]\npatches = %s\n" % other, "the file is the player's")
+
     def test_damaged_tunes_refused_with_a_sound_device(self):
         # With a device the library would play these, and crash or freeze in its player.
         tune = catalogo.FILE_OF["gameMusic"]
@@ -164,6 +192,14 @@ class Sound(player.PlayTestCase):
             ("division 0", damaged(12, b"\0\0"), "division 0"),
             ("program change 0xFF", damaged(program, b"\xff"), "a note or control value above 127"),
             ("runaway number", damaged(first_event, b"\x81" * 5), "a number longer than four bytes"),
+            # Looped, it restarted for ever inside the library's timer: the countdown stuck on
+            # 3, and Esc hung.
+            ("no time at all", tune_of(b"\x00\xc0\x05\x00\xff\x2f\x00"),
+             "every track ends at its first tick"),
+            # The library's instrument scan marked program 255 in a table of 128.
+            ("program change after the end",
+             tune_of(b"\x00\x90\x3c\x40\x60\x80\x3c\x00\x00\xff\x2f\x00\x00\xc0\xff"),
+             "the library's instrument scan would read an instrument above 127"),
         ]
         for name, data, says in cases:
             with self.subTest(name):
