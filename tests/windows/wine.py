@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
@@ -21,6 +22,10 @@ import harness  # noqa: E402
 EXE = "fila-banheiro.exe"
 FOLDER = "fila-banheiro"
 PREFIX_READY = 300  # seconds; a new prefix takes 30-60 s on a busy machine
+MINGW_CC = "x86_64-w64-mingw32-gcc"  # for the tests' own small .exe files
+# Debian 12 and 13 name it wine64; later releases have only wine.
+WINE = ("wine64", "/usr/lib/wine/wine64", "wine")
+NO_WINE = "no Wine on this machine"  # CMake reports a test that prints this as skipped
 
 
 def release_zip():
@@ -42,7 +47,13 @@ def _program(*names):
 
 class Wine:
     def __init__(self):
-        self.wine = _program("wine64", "/usr/lib/wine/wine64", "wine")
+        try:
+            self.wine = _program(*WINE)
+        except harness.HarnessError:
+            # A release without Wine still builds the zip; its tests say they did not run.
+            print("SKIPPED: %s (none of %s): the Windows zip is built but not played"
+                  % (NO_WINE, ", ".join(WINE)))
+            raise unittest.SkipTest(NO_WINE) from None
         self.wineserver = _program("wineserver", "/usr/lib/wine/wineserver64",
                                    "/usr/lib/wine/wineserver")
         self.root = self.xvfb = self.wm = None
@@ -96,13 +107,16 @@ class Wine:
             z.extractall(dest)
         return os.path.join(dest, FOLDER)
 
-    def launcher(self, folder):
+    def launcher(self, folder, before=None):
         """A program that starts the game's .exe under this Wine, from its folder: what
-        harness.Game runs. It replaces itself with Wine, so its status is the game's."""
+        harness.Game runs. It replaces itself with Wine, so its status is the game's. `before`:
+        a Windows program that starts the game itself (given the .exe's name) and returns
+        its status."""
         path = os.path.join(os.path.dirname(folder), "start.sh")
+        game = '"%s" %s' % (before, EXE) if before else "./" + EXE
         with open(path, "w") as f:
-            f.write('#!/bin/sh\ncd "$(dirname "$0")/%s" && exec "%s" ./%s\n'
-                    % (FOLDER, self.wine, EXE))
+            f.write('#!/bin/sh\ncd "$(dirname "$0")/%s" && exec "%s" %s\n'
+                    % (FOLDER, self.wine, game))
         os.chmod(path, 0o755)
         return path
 
