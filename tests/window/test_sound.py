@@ -29,6 +29,9 @@ pcm.captured {
 pcm.discard { type null }
 """
 INSTRUMENTS = "patches.dat"
+# Silence is 0; -30 dBFS is 0.03; quiet music is well above that. The Windows game's music
+# test holds it to the same.
+AUDIBLE = 0.03
 MUSIC_OFF = "fila-banheiro: the music is off: "
 
 
@@ -95,8 +98,7 @@ class Sound(player.PlayTestCase):
         # A few seconds of sound at least (the discarding device may take it faster).
         self.assertGreater(os.path.getsize(self.raw), 3 * 44100 * 4)
         level = rms(self.raw)
-        # Silence is 0; -30 dBFS is 0.03; quiet music is well above that.
-        self.assertGreater(level, 0.03, "the music is (nearly) silent: RMS %.4f" % level)
+        self.assertGreater(level, AUDIBLE, "the music is (nearly) silent: RMS %.4f" % level)
 
     @harness.timeout(180)
     def test_instruments_missing_or_damaged(self):

@@ -11,6 +11,7 @@ import wine
 from wine import harness  # the window tests' harness, beside them
 
 import catalogo  # noqa: E402  (found through the harness's folder)
+from test_sound import AUDIBLE, rms  # noqa: E402  (the Linux sound test's)
 import game_screen  # noqa: E402
 import player  # noqa: E402
 from player import BACK, IDENTITY, START  # noqa: E402
@@ -57,7 +58,7 @@ class WineTestCase(player.PlayTestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.wine = wine.Wine().__enter__()
+        cls.wine = wine.Wine(cls.extra_env()).__enter__()
         try:
             cls.folder = cls.wine.unzip(wine.release_zip())
             cls.launcher = cls.make_launcher()
@@ -69,6 +70,10 @@ class WineTestCase(player.PlayTestCase):
     @classmethod
     def make_launcher(cls):
         return cls.wine.launcher(cls.folder)
+
+    @classmethod
+    def extra_env(cls):
+        return {}
 
     @classmethod
     def _first_start(cls):
@@ -206,6 +211,67 @@ class HighMemory(WineTestCase):
         p.play_phase()
         self.assertEqual(p.score, 50)
         self.assertIsNone(g.returncode, "the game ended")
+
+
+class Music(WineTestCase):
+    """The music a Windows player hears: the game with a sound device (a sound server of the
+    test's own, which Wine plays into), its output recorded and held to the Linux sound test's
+    level; and, with no device, silent play with no box and no line."""
+
+    @classmethod
+    def setUpClass(cls):
+        wine.Wine()  # skips the class, before a server is started, on a machine with no Wine
+        cls.sound = wine.SoundServer().__enter__()
+        try:
+            super().setUpClass()
+        except BaseException:
+            cls.sound.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            super().tearDownClass()
+        finally:
+            cls.sound.__exit__(None, None, None)
+
+    @classmethod
+    def extra_env(cls):
+        return cls.sound.env()
+
+    def test_music_is_audible_through_a_phase(self):
+        raw = os.path.join(self.wine.root, "music.raw")
+        g, p = self.start_playing()
+        recorder = self.sound.record(raw)
+        try:
+            began = time.monotonic()
+            p.play_phase()
+            time.sleep(max(0.0, 6 - (time.monotonic() - began)))
+        finally:
+            recorder.terminate()
+            recorder.wait(10)
+        self.assertTrue(g.running(), "the game ended during play")
+        self.assertEqual(game_lines(g), [], "the game said something")
+        self.assertGreater(os.path.getsize(raw), 3 * 44100 * 4, "less than 3 s recorded")
+        level = rms(raw)
+        print("music: RMS %.4f" % level)
+        self.assertGreater(level, AUDIBLE, "the music is (nearly) silent: RMS %.4f"
+                           % level)
+
+    def test_without_a_sound_device_it_plays_silently(self):
+        g, p = self.start_playing(env={"PULSE_SERVER": "unix:%s/none" % self.wine.root})
+        person, doors, _ = p.read_play()
+        p.dispatch(person, doors)
+        self.assertTrue(g.running())
+        shown = self.xvfb.run("xdotool", "search", "--onlyvisible", "--name",
+                              "^%s$" % harness.WINDOW_NAME, check=False).split()
+        self.assertEqual(len(shown), 1, "a window beside the game's (a message box?)")
+        self.assertEqual(game_lines(g), [], "the game said something")
+
+
+def game_lines(g):
+    """What the game itself wrote on stderr (Wine and its sound libraries write there too)."""
+    return [l for l in g.output()[1].splitlines() if l.startswith("fila-banheiro:")]
 
 
 class MissingFile(unittest.TestCase):
