@@ -28,6 +28,11 @@ def assets():
     return out.stdout.decode().split()
 
 
+def undated(data):
+    """The bytes with the packing date that pat2dat writes into patches.dat blanked out."""
+    return re.sub(rb"# Date: [^\n]*\n", b"# Date:\n", data, count=1)
+
+
 class Release(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -59,8 +64,8 @@ class Release(unittest.TestCase):
             with self.subTest(name=name):
                 with open(os.path.join(self.folder, name), "rb") as a, \
                         open(os.path.join(game_dir, name), "rb") as b:
-                    self.assertTrue(a.read() == b.read(), "%s differs from the Linux game's"
-                                    % name)
+                    self.assertTrue(undated(a.read()) == undated(b.read()),
+                                    "%s differs from the Linux game's" % name)
 
     def test_instruments_licence_is_the_gpl_with_its_source(self):
         with open(os.path.join(self.folder, INSTRUMENTS_LICENCE), "rb") as f:
