@@ -95,9 +95,12 @@ class WineTestCase(player.PlayTestCase):
         self.exe, self.game_dir, self.xvfb = self.launcher, self.folder, self.wine.xvfb
         self.games = []
 
+    # stderr a terminal, as from a shell; Wine's console then rewrites what is written there.
+    TERMINAL = True
+
     def start_game(self, exe=None, cwd=None, env=None, window=True):
         g = WineGame(exe or self.exe, cwd or self.game_dir, self.xvfb,
-                     dict(self.wine.env(), **(env or {})))
+                     dict(self.wine.env(), **(env or {})), terminal=self.TERMINAL)
         self.games.append(g)
         self.addCleanup(self._end, g)
         g.start()
@@ -194,6 +197,7 @@ class HighMemory(WineTestCase):
     the countdown, the first text drawn. A test-only launcher starts it suspended, reserves
     every free page below 4 GB in it, then lets it run."""
 
+    TERMINAL = False  # the launcher's line, as written
     @classmethod
     def make_launcher(cls):
         source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "high_memory.c")
@@ -203,7 +207,12 @@ class HighMemory(WineTestCase):
         return cls.wine.launcher(cls.folder, before=exe)
 
     def test_plays_the_countdown_and_a_phase(self):
-        g, p = self.start_playing()
+        g = self.start_game()
+        p = self.player(g)
+        p.start()
+        # Wine takes the click in late on a busy machine; the countdown itself is judged as
+        # for any start.
+        p.check_countdown(p.countdown(timeout=20))
         reserved = [l for l in g.output()[1].splitlines() if l.startswith("high_memory:")]
         self.assertTrue(reserved, "the launcher said nothing")
         mb = int(reserved[0].split()[2])
