@@ -1,6 +1,7 @@
 # The game's files, read from the catalogue the game itself is compiled from:
 #   ASSET_FILES   every file, in load order
 #   ASSET_MUSIC   the tune (the instrument packer reads it)
+#   SOUNDFONT     where patches.dat's instruments come from (Debian's timgm6mb-soundfont)
 set(CATALOGO_H ${CMAKE_CURRENT_LIST_DIR}/../src/Catalogo.h)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CATALOGO_H})
 file(STRINGS ${CATALOGO_H} linhas REGEX "^ *RECURSO\\(")
@@ -19,3 +20,6 @@ endforeach()
 if(NOT ASSET_FILES OR NOT ASSET_MUSIC)
   message(FATAL_ERROR "${CATALOGO_H}: no files, or no tune, found in the catalogue")
 endif()
+
+set(SOUNDFONT /usr/share/sounds/sf2/TimGM6mb.sf2)
+set(SOUNDFONT_COPYRIGHT /usr/share/doc/timgm6mb-soundfont/copyright)

@@ -4,6 +4,8 @@
 #     memcpy/memset floor, and the picture loading by encoding;
 #  2. bench/janela.py: the real game under Xvfb: start-up to the first frame, play passes per
 #     second with 50 people queued, peak resident memory;
+#  3. bench/janela_wine.py, when the Windows zip is there (scripts/windows.sh) and Wine too:
+#     start-up of the .exe under Wine against the Linux game, in the same run;
 # and prints the tables of docs/PERFORMANCE.md. Figures are only meaningful on a quiet machine.
 # BENCH_REPETITIONS (default 10) and BENCH_STARTUP_RUNS (default 9) trade time for steadiness.
 set -euo pipefail
@@ -12,7 +14,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF \
   >/dev/null
-cmake --build "$build" -j2 --target fila-banheiro bench_quadro medidor primeiro_quadro envio_tela
+cmake --build "$build" -j2 --target fila-banheiro bench_quadro medidor primeiro_quadro envio_tela \
+  bench-text-ink
 out=$build/bench-results
 mkdir -p "$out"
 # The tests' harness (Xvfb, screenshots, pictures) serves the benchmarks too.
@@ -30,3 +33,16 @@ python3 "$top/bench/janela.py" --exe "$build/game/fila-banheiro" --game-dir "$bu
   --runs "${BENCH_STARTUP_RUNS:-9}" --work "$out" --out "$out/janela.json" >/dev/null
 echo
 python3 "$top/bench/tabela.py" "$out/quadro.json" "$out/janela.json" | tee "$out/tabela.md"
+
+zip=${WINDOWS_BUILD_DIR:-$top/build-windows}/fila-banheiro-windows.zip
+if [ ! -f "$zip" ]; then
+  echo "bench: no $zip (./scripts/windows.sh): the Windows start-up is not measured"
+elif ! command -v wine64 >/dev/null && [ ! -x /usr/lib/wine/wine64 ] && ! command -v wine >/dev/null
+then
+  echo "bench: no Wine on this machine: the Windows start-up is not measured"
+else
+  echo
+  TEXT_INK="$build/bench/bench-text-ink" python3 "$top/bench/janela_wine.py" --zip "$zip" \
+    --exe "$build/game/fila-banheiro" --game-dir "$build/game" --runs "${BENCH_STARTUP_RUNS:-9}" \
+    --out "$out/wine.json" | tee -a "$out/tabela.md"
+fi

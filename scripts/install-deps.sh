@@ -23,10 +23,12 @@ group_test=(
   desktop-file-utils lintian clang-format black flake8
 )
 # The cross-compiler, the .ico maker, the library's source from apt, and Wine with a window
-# manager under Xvfb.
+# manager under Xvfb and a sound server whose output the tests record. Wine's package is
+# named per release (below).
 group_windows=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-tools icoutils patch
-  debian-archive-keyring wine64 openbox xvfb xdotool x11-apps x11-utils imagemagick python3
+  debian-archive-keyring openbox xvfb xdotool x11-apps x11-utils imagemagick python3
+  pulseaudio pulseaudio-utils
 )
 group_chroot=(
   debootstrap debian-archive-keyring git
@@ -49,6 +51,18 @@ for g in "$@"; do
   declare -n lista="group_$g"
   packages+=("${lista[@]}")
 done
+
+# Wine: wine64 up to Debian 13, wine alone after it; a release with neither still builds the
+# Windows zip, and the tests under Wine say they were skipped.
+if [[ " $* " == *" windows "* ]] &&
+   ! dpkg-query -W -f='${db:Status-Abbrev}\n' wine64 wine 2>/dev/null | grep -q '^ii'; then
+  for w in wine64 wine; do
+    if apt-cache policy "$w" 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+      packages+=("$w")
+      break
+    fi
+  done
+fi
 
 # One query for all: the check runs before every build, so it must be quick.
 mapfile -t installed < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" \

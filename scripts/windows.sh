@@ -14,37 +14,50 @@ patch=$top/windows/allegro.patch
 # Installed inside its own build folder, which the checks of the source tree skip.
 library=$out/allegro-build/build/prefix
 origem=allegro4.4
+# A pointer through an integer narrower than itself is cut off above 4 GB on 64-bit Windows.
+library_cflags="-Werror=pointer-to-int-cast -Werror=int-to-pointer-cast"
 
 # Debian's own source package carries the library's release tarball; apt checks the index
-# it comes from against the archive's key, and the tarball is checked against the .dsc.
+# it comes from against the archive's key and the files against the index, and the tarball
+# must also match the checksum kept in windows/. Any Debian release whose source package
+# names that very tarball will do: the machine's own first, then the others.
+pinned() { awk -v f="$1" '$2 == f { print $1 }' "$top/windows/allegro.sha256"; }
+tarball_name=$(awk 'NF == 2 { print $2; exit }' "$top/windows/allegro.sha256")
+
 fetch_source() {
-  local apt=$out/apt suite
-  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  local apt=$out/apt suite own seen="" errors=$out/apt/errors
+  own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$out/source"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
-    "http://deb.debian.org/debian $suite main" >"$apt/sources.list"
+  : >"$errors"
   local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
               -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
               -o Debug::NoLocking=1 -o APT::Sandbox::User=root -qq)
-  apt-get "${opts[@]}" update
-  # The packaging tarball may be missing from the mirror; only the .dsc and the release
-  # tarball are needed, and their absence is caught below.
-  (cd "$out/source" && apt-get "${opts[@]}" source --download-only "$origem" >/dev/null 2>&1) || true
+  for suite in $own bookworm trixie testing unstable; do
+    case " $seen " in *" $suite "*) continue ;; esac
+    seen="$seen $suite"
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
+      "http://deb.debian.org/debian $suite main" >"$apt/sources.list"
+    echo "== $suite" >>"$errors"
+    apt-get "${opts[@]}" update 2>>"$errors" || continue
+    # The packaging tarball may be missing from a mirror; only the release tarball is
+    # needed, and whether it came is checked after.
+    (cd "$out/source" && apt-get "${opts[@]}" source --download-only "$origem" \
+       >/dev/null 2>>"$errors") || true
+    verified_tarball >/dev/null && return 0
+    echo "windows: no $tarball_name with the expected checksum from Debian $suite" >&2
+  done
+  return 1
 }
 
 verified_tarball() {
-  local dsc tarball sum
-  dsc=$(ls "$out"/source/${origem}_*.dsc 2>/dev/null | head -n1) || true
-  [ -n "$dsc" ] || return 1
-  read -r sum tarball < <(sed -n '/^Checksums-Sha256:/,/^[^ ]/p' "$dsc" |
-                          awk '$3 ~ /\.orig\.tar\./ {print $1, $3}')
-  [ -n "${tarball:-}" ] && [ -f "$out/source/$tarball" ] || return 1
-  echo "$sum  $out/source/$tarball" | sha256sum --check --status || {
-    echo "windows: $tarball does not match the checksum in $(basename "$dsc")" >&2
-    rm -f "$out/source/$tarball"
+  local file=$out/source/$tarball_name
+  [ -f "$file" ] || return 1
+  echo "$(pinned "$tarball_name")  $file" | sha256sum --check --status || {
+    echo "windows: $tarball_name does not match its checksum in windows/allegro.sha256" >&2
+    rm -f "$file"
     return 1
   }
-  echo "$out/source/$tarball"
+  echo "$file"
 }
 
 build_library() {
@@ -57,7 +70,9 @@ build_library() {
   cmake -S "$work/src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$library" -DSHARED=OFF \
     -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \
-    -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF >/dev/null
+    -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF \
+    -DCMAKE_POLICY_VERSION_MINIMUM=3.5 -DCMAKE_C_FLAGS="$library_cflags" \
+    -Wno-dev -Wno-deprecated --no-warn-unused-cli >/dev/null
   cmake --build "$work/build" -j"$(nproc)" >"$work/build.log" 2>&1 || {
     tail -n 30 "$work/build.log" >&2
     exit 1
@@ -67,11 +82,13 @@ build_library() {
 }
 
 tarball=$(verified_tarball) || { fetch_source; tarball=$(verified_tarball); } || {
-  echo "windows: could not get the library's source ($origem) from Debian's archive" >&2
+  echo "windows: could not get the library's source ($tarball_name) from Debian's archive;" \
+    "apt said:" >&2
+  sed 's/^/  /' "$out/apt/errors" >&2
   exit 1
 }
 # Built again whenever the tarball, the changes to it or the toolchain change.
-stamp=$(cat "$tarball" "$patch" "$toolchain" | sha256sum | cut -d' ' -f1)
+stamp=$( (cat "$tarball" "$patch" "$toolchain"; echo "$library_cflags") | sha256sum | cut -d' ' -f1)
 if [ "$(cat "$library/stamp" 2>/dev/null)" != "$stamp" ]; then
   build_library "$tarball"
   echo "$stamp" >"$library/stamp"

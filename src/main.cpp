@@ -77,7 +77,9 @@ bool iniciaSom() {
   calaAlsa();
   char porque[1200];
   bool instrumentos = instrumentosProntos(porque, sizeof porque);
-  if (install_sound(DIGI_AUTODETECT, instrumentos ? MIDI_AUTODETECT : MIDI_NONE, nullptr) != 0)
+  // The library's own synthesiser: the same sound everywhere. Asked to choose, the library
+  // prefers Windows' MIDI device, which may have no synthesiser behind it.
+  if (install_sound(DIGI_AUTODETECT, instrumentos ? MIDI_DIGMID : MIDI_NONE, nullptr) != 0)
     return false;
   if (!digi_driver || digi_driver->id == DIGI_NONE) return false;
   if (instrumentos && midi_driver && midi_driver->id == MIDI_NONE)

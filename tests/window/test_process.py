@@ -14,7 +14,7 @@ import unittest
 import catalogo
 import harness
 import player
-from test_sound import sound_device
+from sound import sound_device
 
 ROUNDS = 3
 QUICK = 2.0  # seconds from the signal to the end of the process

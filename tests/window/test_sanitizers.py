@@ -12,7 +12,7 @@ import unittest
 import harness
 import player
 from player import BACK, IDENTITY, START
-from test_sound import ALSA_TO_FILE
+from sound import ALSA_TO_FILE
 
 
 class Sanitizers(player.PlayTestCase):

@@ -12,53 +12,16 @@ import unittest
 import catalogo
 import harness
 import player
+from sound import AUDIBLE, rms, sound_device
 
-# The default sound device, as the game finds it: samples converted to 16-bit stereo at
-# 44.1 kHz and written raw to a file, then thrown away.
-ALSA_TO_FILE = """
-pcm.!default {
-  type plug
-  slave { pcm "captured" format S16_LE rate 44100 channels 2 }
-}
-pcm.captured {
-  type file
-  slave.pcm "discard"
-  file "%s"
-  format "raw"
-}
-pcm.discard { type null }
-"""
 INSTRUMENTS = "patches.dat"
 MUSIC_OFF = "fila-banheiro: the music is off: "
-
-
-def rms(raw):
-    """RMS amplitude (0..1) of the raw samples, measured by sox."""
-    r = subprocess.run(["sox", "-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2",
-                        raw, "-n", "stat"], capture_output=True, text=True, check=True)
-    m = re.search(r"RMS\s+amplitude:\s+([0-9.]+)", r.stderr)
-    if not m:
-        raise AssertionError("no RMS amplitude from sox: " + r.stderr)
-    return float(m.group(1))
 
 
 def tune_of(events):
     """A one-track tune, 480 ticks a beat, around the track's `events`."""
     return (b"MThd\0\0\0\x06\0\0\0\x01\x01\xe0MTrk" + len(events).to_bytes(4, "big")
             + events)
-
-
-def sound_device(test, raw):
-    """Environment for a game whose default ALSA device writes its samples to `raw`. ALSA
-    splits its configuration path at spaces, so the file goes to a folder without any."""
-    folder = tempfile.mkdtemp(prefix="fila-alsa-")
-    test.addCleanup(shutil.rmtree, folder, True)
-    conf = os.path.join(folder, "asound.conf")
-    if " " in conf:
-        raise AssertionError("the temporary folder %s has a space, which ALSA cannot take" % folder)
-    with open(conf, "w") as f:
-        f.write(ALSA_TO_FILE % raw)
-    return {"ALSA_CONFIG_PATH": conf}
 
 
 class Sound(player.PlayTestCase):
@@ -101,8 +64,7 @@ class Sound(player.PlayTestCase):
         # A few seconds of sound at least (the discarding device may take it faster).
         self.assertGreater(os.path.getsize(self.raw), 3 * 44100 * 4)
         level = rms(self.raw)
-        # Silence is 0; -30 dBFS is 0.03; quiet music is well above that.
-        self.assertGreater(level, 0.03, "the music is (nearly) silent: RMS %.4f" % level)
+        self.assertGreater(level, AUDIBLE, "the music is (nearly) silent: RMS %.4f" % level)
 
     @harness.timeout(180)
     def test_instruments_missing_or_damaged(self):

@@ -17,12 +17,20 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "ole32.dll", "winmm.dl
                "ddraw.dll", "dsound.dll", "dinput.dll", "dinput8.dll", "msvcrt.dll",
                "advapi32.dll", "shell32.dll", "comdlg32.dll", "ws2_32.dll"}
 PLAYERS_TEXT = "LEIA-ME.txt"
+# The synthesiser's instruments, the Linux game's own, and their licence beside them.
+INSTRUMENTS = "patches.dat"
+INSTRUMENTS_LICENCE = "patches-LICENCA.txt"
 
 
 def assets():
     """The files the game loads, as the game itself lists them."""
     out = subprocess.run([os.environ["LISTA_RECURSOS"]], capture_output=True, check=True)
     return out.stdout.decode().split()
+
+
+def undated(data):
+    """The bytes with the packing date that pat2dat writes into patches.dat blanked out."""
+    return re.sub(rb"# Date: [^\n]*\n", b"# Date:\n", data, count=1)
 
 
 class Release(unittest.TestCase):
@@ -42,7 +50,8 @@ class Release(unittest.TestCase):
 
     def test_one_folder_with_the_game_its_files_and_the_players_text(self):
         files = {n for n in self.names if not n.endswith("/")}
-        expected = {wine.FOLDER + "/" + n for n in assets() + [wine.EXE, PLAYERS_TEXT]}
+        expected = {wine.FOLDER + "/" + n for n in assets() + [wine.EXE, PLAYERS_TEXT,
+                                                             INSTRUMENTS, INSTRUMENTS_LICENCE]}
         self.assertEqual(len(assets()), 27)
         self.assertEqual(sorted(files - expected), [], "files that do not belong")
         self.assertEqual(sorted(expected - files), [], "files missing")
@@ -51,12 +60,20 @@ class Release(unittest.TestCase):
     def test_assets_are_the_linux_games_own(self):
         # Same generator, same bytes: the Linux build's folder is the reference.
         game_dir = os.environ["GAME_DIR"]
-        for name in assets():
+        for name in assets() + [INSTRUMENTS]:
             with self.subTest(name=name):
                 with open(os.path.join(self.folder, name), "rb") as a, \
                         open(os.path.join(game_dir, name), "rb") as b:
-                    self.assertTrue(a.read() == b.read(), "%s differs from the Linux game's"
-                                    % name)
+                    self.assertTrue(undated(a.read()) == undated(b.read()),
+                                    "%s differs from the Linux game's" % name)
+
+    def test_instruments_licence_is_the_gpl_with_its_source(self):
+        with open(os.path.join(self.folder, INSTRUMENTS_LICENCE), "rb") as f:
+            text = f.read().decode()
+        self.assertIn("GNU GENERAL PUBLIC LICENSE", text)
+        self.assertIn("Version 2", text)
+        self.assertIn("apt-get source timgm6mb-soundfont", text)
+        self.assertNotIn("\n", text.replace("\r\n", ""), "a line end Notepad does not show")
 
     def test_windowed_program_needing_only_system_dlls(self):
         dump = subprocess.run([OBJDUMP, "-p", self.exe], capture_output=True, check=True,

@@ -12,11 +12,17 @@ import harness
 import player
 import wine
 from player import BACK, IDENTITY
+from sound import AUDIBLE, rms
 
 FIRST_START = 90  # seconds; the first start in a new prefix sets up its devices
 START = 30  # seconds for a later start's window (3-6 s when it goes through, even when busy)
-STARTS = 3  # starts tried before a window is missing for good
 SCREEN = (800, 600)
+# Today's library stalled about 8 % of starts before its window showed: this many starts in a
+# row all go through with a chance of 1.5 % at that rate (0.92 ** 50).
+REPEATED_STARTS = 50
+# What the high-memory launcher must have reserved below 4 GB for its run to prove anything
+# (under Wine 8 it finds about 1.6 GB free there; the rest is Wine's own).
+LOW_RESERVED_MB = 1000
 
 
 class WineGame(harness.Game):
@@ -43,42 +49,39 @@ class WineGame(harness.Game):
                                        % (e, shown, self.output()[1][-1500:])) from None
 
 
-class WindowsGame(player.PlayTestCase):
+class WineTestCase(player.PlayTestCase):
     """One Wine for the class; each test starts the game afresh from the unzipped folder, and
-    its screens are compared with the pictures that came in the zip."""
+    its screens are compared with the pictures that came in the zip. A start whose window never
+    shows fails its test: nothing is tried again."""
 
     @classmethod
     def setUpClass(cls):
-        cls.wine = wine.Wine().__enter__()
+        cls.wine = wine.Wine(cls.extra_env()).__enter__()
         try:
             cls.folder = cls.wine.unzip(wine.release_zip())
-            cls.launcher = cls.wine.launcher(cls.folder)
+            cls.launcher = cls.make_launcher()
             cls._first_start()
         except BaseException:
             cls.wine.__exit__(None, None, None)
             raise
 
     @classmethod
+    def make_launcher(cls):
+        return cls.wine.launcher(cls.folder)
+
+    @classmethod
+    def extra_env(cls):
+        return {}
+
+    @classmethod
     def _first_start(cls):
-        """Wine's first start in a prefix is slow; the tests time the ones after it. On a busy
-        machine it has at times never shown a window at all (the game not yet past Wine's own
-        start-up): that start is Wine's, so it is tried again, once, in a clean server."""
-        for attempt in (1, 2):
-            with WineGame(cls.launcher, cls.folder, cls.wine.xvfb, cls.wine.env()) as g:
-                try:
-                    g.wait_window(FIRST_START)
-                except harness.HarnessError as e:
-                    if attempt == 2 or not g.running():
-                        raise
-                    print("first start, no window: %s; starting again" % e)
-                    g.stop()
-                    cls.wine.stop_all()
-                    continue
-                g.tap("Escape")
-                if g.wait_exit(10) is None:
-                    g.stop()
-                    cls.wine.stop_all()
-                return
+        """Wine's first start in a prefix is slow; the tests time the ones after it."""
+        with WineGame(cls.launcher, cls.folder, cls.wine.xvfb, cls.wine.env()) as g:
+            g.wait_window(FIRST_START)
+            g.tap("Escape")
+            if g.wait_exit(10) is None:
+                g.stop()
+                cls.wine.stop_all()
 
     @classmethod
     def tearDownClass(cls):
@@ -90,27 +93,18 @@ class WindowsGame(player.PlayTestCase):
         self.exe, self.game_dir, self.xvfb = self.launcher, self.folder, self.wine.xvfb
         self.games = []
 
+    # stderr a terminal, as from a shell; Wine's console then rewrites what is written there.
+    TERMINAL = True
+
     def start_game(self, exe=None, cwd=None, env=None, window=True):
-        for attempt in range(1, STARTS + 1):
-            g = WineGame(exe or self.exe, cwd or self.game_dir, self.xvfb,
-                         dict(self.wine.env(), **(env or {})))
-            self.games.append(g)
-            self.addCleanup(self._end, g)
-            g.start()
-            if not window:
-                return g
-            try:
-                g.wait_window(START)
-                break
-            except harness.HarnessError as e:
-                # Seen on a busy machine: the process sits silent with the 106x2 window Wine
-                # makes before the display mode is set, and never gets further. Wine's start,
-                # not the game's: the next start in a clean server goes through.
-                if attempt == STARTS or not g.running():
-                    raise
-                print("start %d, no window: %s; starting again" % (attempt, e))
-                g.stop()
-                self.wine.stop_all()
+        g = WineGame(exe or self.exe, cwd or self.game_dir, self.xvfb,
+                     dict(self.wine.env(), **(env or {})), terminal=self.TERMINAL)
+        self.games.append(g)
+        self.addCleanup(self._end, g)
+        g.start()
+        if not window:
+            return g
+        g.wait_window(START)
         # Wine acquires its input devices when the window manager activates the window, as
         # a player's click or start does; a bare focus change (the harness's) may leave
         # keys unseen.
@@ -123,6 +117,8 @@ class WindowsGame(player.PlayTestCase):
             g.stop()
             self.wine.stop_all()
 
+
+class WindowsGame(WineTestCase):
     def test_window_shows_the_instructions_screen(self):
         g = self.start_game()
         shot = g.screenshot()
@@ -164,13 +160,133 @@ class WindowsGame(player.PlayTestCase):
                                  if status is None else "status %s" % status)
 
 
+class RepeatedStarts(WineTestCase):
+    """The .exe started again and again: every start shows its window and ends on Esc. Today's
+    library stalled some starts for good (its window thread waiting for a message that had
+    already been handled), so one stall here is a fault, not bad luck."""
+
+    def test_every_start_shows_its_window(self):
+        took = []
+        for n in range(1, REPEATED_STARTS + 1):
+            g = WineGame(self.launcher, self.folder, self.xvfb, self.wine.env())
+            self.games.append(g)
+            self.addCleanup(self._end, g)
+            g.start()
+            try:
+                g.wait_window(START)
+            except harness.HarnessError as e:
+                self.fail("start %d of %d: no window within %gs: %s"
+                          % (n, REPEATED_STARTS, START, e))
+            took.append(time.monotonic() - g.started)
+            self.xvfb.run("xdotool", "windowactivate", "--sync", str(g.window))
+            g.tap("Escape")
+            self.assertEqual(g.wait_exit(10), 0, "start %d: Esc did not end it with status 0"
+                             % n)
+            g.stop()
+            g.cleanup_files()
+        took.sort()
+        print("%d starts: window after %.1f s (median), %.1f s (slowest)"
+              % (len(took), took[len(took) // 2], took[-1]))
+
+
+class HighMemory(WineTestCase):
+    """The shipped .exe with everything it allocates above 4 GB, as 64-bit Windows places it
+    (Wine 8 on its own keeps it below): a pointer cut to 32 bits crashes it, at the latest at
+    the countdown, the first text drawn. A test-only launcher starts it suspended, reserves
+    every free page below 4 GB in it, then lets it run."""
+
+    TERMINAL = False  # the launcher's line, as written
+    @classmethod
+    def make_launcher(cls):
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "high_memory.c")
+        exe = os.path.join(cls.wine.root, "high_memory.exe")
+        subprocess.run([wine.MINGW_CC, "-O2", "-Wall", "-Wextra", "-Werror", "-o", exe, source],
+                       check=True)
+        return cls.wine.launcher(cls.folder, before=exe)
+
+    def test_plays_the_countdown_and_a_phase(self):
+        g = self.start_game()
+        p = self.player(g)
+        p.start()
+        # Wine takes the click in late on a busy machine; the countdown itself is judged as
+        # for any start.
+        p.check_countdown(p.countdown(timeout=20))
+        reserved = [l for l in g.output()[1].splitlines() if l.startswith("high_memory:")]
+        self.assertTrue(reserved, "the launcher said nothing")
+        mb = int(reserved[0].split()[2])
+        self.assertGreaterEqual(mb, LOW_RESERVED_MB, reserved[0])
+        p.play_phase()
+        self.assertEqual(p.score, 50)
+        self.assertIsNone(g.returncode, "the game ended")
+
+
+class Music(WineTestCase):
+    """The music a Windows player hears: the game with a sound device (a sound server of the
+    test's own, which Wine plays into), its output recorded and held to the Linux sound test's
+    level; and, with no device, silent play with no box and no line."""
+
+    @classmethod
+    def setUpClass(cls):
+        wine.Wine()  # skips the class, before a server is started, on a machine with no Wine
+        cls.sound = wine.SoundServer().__enter__()
+        try:
+            super().setUpClass()
+        except BaseException:
+            cls.sound.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            super().tearDownClass()
+        finally:
+            cls.sound.__exit__(None, None, None)
+
+    @classmethod
+    def extra_env(cls):
+        return cls.sound.env()
+
+    def test_music_is_audible_through_a_phase(self):
+        raw = os.path.join(self.wine.root, "music.raw")
+        g, p = self.start_playing()
+        recorder = self.sound.record(raw)
+        try:
+            began = time.monotonic()
+            p.play_phase()
+            time.sleep(max(0.0, 6 - (time.monotonic() - began)))
+        finally:
+            recorder.terminate()
+            recorder.wait(10)
+        self.assertTrue(g.running(), "the game ended during play")
+        self.assertEqual(game_lines(g), [], "the game said something")
+        self.assertGreater(os.path.getsize(raw), 3 * 44100 * 4, "less than 3 s recorded")
+        level = rms(raw)
+        print("music: RMS %.4f" % level)
+        self.assertGreater(level, AUDIBLE, "the music is (nearly) silent: RMS %.4f"
+                           % level)
+
+    def test_without_a_sound_device_it_plays_silently(self):
+        g, p = self.start_playing(env={"PULSE_SERVER": "unix:%s/none" % self.wine.root})
+        person, doors, _ = p.read_play()
+        p.dispatch(person, doors)
+        self.assertTrue(g.running())
+        shown = self.xvfb.run("xdotool", "search", "--onlyvisible", "--name",
+                              "^%s$" % harness.WINDOW_NAME, check=False).split()
+        self.assertEqual(len(shown), 1, "a window beside the game's (a message box?)")
+        self.assertEqual(game_lines(g), [], "the game said something")
+
+
+def game_lines(g):
+    """What the game itself wrote on stderr (Wine and its sound libraries write there too)."""
+    return [l for l in g.output()[1].splitlines() if l.startswith("fila-banheiro:")]
+
+
 class MissingFile(unittest.TestCase):
     """A file missing beside the .exe: the player sees the line in a message box, which waits
     for OK; then the process ends with status 1, the same line on stderr."""
 
     def test_message_box_then_status_1(self):
-        # One case: a second game in the same prefix at times never opens its window on a
-        # busy machine; every file goes through the same refusal (the Linux tests cover each).
+        # One case: every file goes through the same refusal (the Linux tests cover each).
         name = catalogo.FILES[0]
         with wine.Wine() as w:
             folder = w.unzip(wine.release_zip())
@@ -180,26 +296,12 @@ class MissingFile(unittest.TestCase):
 
     def _run(self, w, folder, name):
         err_path = os.path.join(os.path.dirname(folder), "stderr")
-        # As with the game's window, Wine at times stalls a start before anything shows: such a
-        # start is stopped and tried again; a game that ends without its box fails at once.
-        for attempt in range(1, STARTS + 1):
-            with open(err_path, "wb") as err:  # a file, no terminal: the box is shown
-                proc = subprocess.Popen([w.launcher(folder)], cwd=folder, env=w.env(),
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=err, start_new_session=True)
-            try:
-                box = self._wait_for_box(w, proc, FIRST_START if attempt == 1 else START)
-                break
-            except AssertionError as e:
-                if proc.poll() is None:
-                    os.killpg(proc.pid, 9)
-                    proc.wait()
-                    w.stop_all()
-                    if attempt < STARTS:
-                        print("start %d, %s: starting again" % (attempt, e))
-                        continue
-                raise
+        with open(err_path, "wb") as err:  # a file, no terminal: the box is shown
+            proc = subprocess.Popen([w.launcher(folder)], cwd=folder, env=w.env(),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=err, start_new_session=True)
         try:
+            box = self._wait_for_box(w, proc, FIRST_START)
             time.sleep(1.0)
             self.assertIsNone(proc.poll(), "the game ended before the box was dismissed")
             self.assertGreater(self._brightness(w, box), 0.5, "the box is not drawn")

@@ -12,6 +12,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 import zipfile
 
 import harness
@@ -19,6 +20,10 @@ import harness
 EXE = "fila-banheiro.exe"
 FOLDER = "fila-banheiro"
 PREFIX_READY = 300  # seconds; a new prefix takes 30-60 s on a busy machine
+MINGW_CC = "x86_64-w64-mingw32-gcc"  # for the tests' own small .exe files
+# Debian 12 and 13 name it wine64; later releases have only wine.
+WINE = ("wine64", "/usr/lib/wine/wine64", "wine")
+NO_WINE = "no Wine on this machine"  # CMake reports a test that prints this as skipped
 
 
 def release_zip():
@@ -39,8 +44,16 @@ def _program(*names):
 
 
 class Wine:
-    def __init__(self):
-        self.wine = _program("wine64", "/usr/lib/wine/wine64", "wine")
+    def __init__(self, extra_env=None):
+        """extra_env: added to the environment of everything in the prefix."""
+        self.extra_env = extra_env or {}
+        try:
+            self.wine = _program(*WINE)
+        except harness.HarnessError:
+            # A release without Wine still builds the zip; its tests say they did not run.
+            print("SKIPPED: %s (none of %s): the Windows zip is built but not played"
+                  % (NO_WINE, ", ".join(WINE)))
+            raise unittest.SkipTest(NO_WINE) from None
         self.wineserver = _program("wineserver", "/usr/lib/wine/wineserver64",
                                    "/usr/lib/wine/wineserver")
         self.root = self.xvfb = self.wm = None
@@ -83,7 +96,10 @@ class Wine:
     def env(self, extra=None):
         e = {"WINEPREFIX": self.prefix, "WINEARCH": "win64", "WINEDEBUG": "-all",
              # No prompts to install the .NET and HTML engines into the new prefix.
-             "WINEDLLOVERRIDES": "mscoree,mshtml=", "HOME": self.root}
+             "WINEDLLOVERRIDES": "mscoree,mshtml=", "HOME": self.root,
+             # No sound device unless a test brings its own: none of the machine's is reached.
+             "PULSE_SERVER": "unix:%s/no-sound-server" % self.root}
+        e.update(self.extra_env)
         e.update(extra or {})
         return self.xvfb.env(e)
 
@@ -94,13 +110,16 @@ class Wine:
             z.extractall(dest)
         return os.path.join(dest, FOLDER)
 
-    def launcher(self, folder):
+    def launcher(self, folder, before=None):
         """A program that starts the game's .exe under this Wine, from its folder: what
-        harness.Game runs. It replaces itself with Wine, so its status is the game's."""
+        harness.Game runs. It replaces itself with Wine, so its status is the game's. `before`:
+        a Windows program that starts the game itself (given the .exe's name) and returns
+        its status."""
         path = os.path.join(os.path.dirname(folder), "start.sh")
+        game = '"%s" %s' % (before, EXE) if before else "./" + EXE
         with open(path, "w") as f:
-            f.write('#!/bin/sh\ncd "$(dirname "$0")/%s" && exec "%s" ./%s\n'
-                    % (FOLDER, self.wine, EXE))
+            f.write('#!/bin/sh\ncd "$(dirname "$0")/%s" && exec "%s" %s\n'
+                    % (FOLDER, self.wine, game))
         os.chmod(path, 0o755)
         return path
 
@@ -149,4 +168,66 @@ class Wine:
         if self.root:
             shutil.rmtree(self.root, ignore_errors=True)
             self.root = None
+        return False
+
+
+class SoundServer:
+    """A PulseAudio server of its own with one null sink, whose output record() captures: the
+    sound device a Windows player has, as Wine reaches it. Everything lives in a private
+    runtime folder, removed on leaving.
+
+        with wine.SoundServer() as s:
+            game_env = s.env()
+            recorder = s.record(path)   # 16-bit stereo 44.1 kHz samples into path
+    """
+
+    SINK = "fila"
+
+    def __enter__(self):
+        self.dir = tempfile.mkdtemp(prefix="fila-pulse-")
+        os.chmod(self.dir, 0o700)
+        self.proc = subprocess.Popen(
+            ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1",
+             "-L", "module-null-sink sink_name=%s" % self.SINK, "-L", "module-native-protocol-unix"],
+            env=self.env(dict(os.environ)), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE, start_new_session=True)
+        deadline = time.monotonic() + 20
+        while subprocess.run(["pactl", "list", "short", "sinks"], env=self.env(dict(os.environ)),
+                             capture_output=True).returncode != 0:
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                err = b"" if self.proc.poll() is None else self.proc.stderr.read()
+                self.__exit__(None, None, None)
+                raise harness.HarnessError("the sound server did not start: %s"
+                                           % err.decode(errors="replace")[-1500:])
+            time.sleep(0.2)
+        return self
+
+    def env(self, base=None):
+        e = dict(base or {})
+        e.update({"XDG_RUNTIME_DIR": self.dir, "PULSE_SERVER": "unix:%s/pulse/native" % self.dir,
+                  "PULSE_COOKIE": os.path.join(self.dir, "cookie")})
+        return e
+
+    def record(self, path):
+        """Starts recording the sink's output into `path`; returns the recorder (stop it with
+        .terminate())."""
+        out = open(path, "wb")
+        try:
+            return subprocess.Popen(["parec", "--device=%s.monitor" % self.SINK, "--raw",
+                                     "--format=s16le", "--rate=44100", "--channels=2"],
+                                    env=self.env(dict(os.environ)), stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=subprocess.DEVNULL)
+        finally:
+            out.close()
+
+    def __exit__(self, *exc):
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+                self.proc.wait()
+        self.proc.stderr.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
         return False

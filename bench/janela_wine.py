@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Start-up of the Windows .exe under Wine against the Linux game, in the same run and on the
+same Xvfb with a window manager: the time from starting the process to the instructions screen
+read in the window. The starts alternate (Linux, Wine, Linux, ...), so both meet the same load.
+Wine's first start in a new prefix, with no Wine server running yet, is timed apart.
+
+Each time is the middle of the interval between the last capture without the screen and the
+first with it; the interval's width is reported too.
+
+    janela_wine.py --zip ZIP --exe LINUX_EXE --game-dir LINUX_GAME_DIR --runs N --out JSON
+"""
+
+import argparse
+import json
+import os
+import statistics
+import sys
+import time
+
+import game_screen
+import harness
+import wine
+
+
+def first_screen(g, sc, timeout=60):
+    """(seconds from the start to the instructions screen, capture uncertainty in s)."""
+    g.wait_window(timeout)
+    before = g.started
+    while True:
+        shot = g.screenshot()
+        if sc.screen(shot) == "instructions":
+            return (before + shot.until) / 2 - g.started, shot.until - before
+        before = shot.until
+        if time.monotonic() - g.started > timeout:
+            raise harness.HarnessError("no instructions screen within %gs" % timeout)
+
+
+def timed_start(game, sc, stop_all=None):
+    with game as g:
+        took = first_screen(g, sc)
+        g.tap("Escape")
+        if g.wait_exit(10) is None:
+            g.stop()
+            if stop_all:
+                stop_all()
+    return took
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--zip", required=True)
+    ap.add_argument("--exe", required=True)
+    ap.add_argument("--game-dir", required=True)
+    ap.add_argument("--runs", type=int, default=9)
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args()
+
+    ink = os.environ.get("TEXT_INK")
+    if not ink:
+        raise SystemExit("TEXT_INK must name window-text-ink")
+    sc = game_screen.Screen(args.game_dir, ink)
+    times = {"linux": [], "wine": []}
+    widths = []
+    with wine.Wine() as w:
+        folder = w.unzip(args.zip)
+        launcher = w.launcher(folder)
+        env = w.env()
+
+        def wine_game():
+            return harness.Game(launcher, folder, w.xvfb, env, terminal=False)
+
+        def linux_game():
+            return harness.Game(args.exe, args.game_dir, w.xvfb, {}, terminal=False)
+
+        # The first start in the new prefix sets up its devices; then one with the server
+        # stopped, as a player's first start of the day.
+        timed_start(wine_game(), sc, w.stop_all)
+        w.stop_all()
+        cold = timed_start(wine_game(), sc, w.stop_all)
+        widths.append(cold[1])
+        for _ in range(args.runs):
+            for kind, make in (("linux", linux_game), ("wine", wine_game)):
+                took, width = timed_start(make(), sc, w.stop_all)
+                times[kind].append(took)
+                widths.append(width)
+    result = {
+        "startup_s_linux": times["linux"],
+        "startup_s_wine": times["wine"],
+        "startup_s_linux_median": statistics.median(times["linux"]),
+        "startup_s_wine_median": statistics.median(times["wine"]),
+        "startup_s_wine_server_stopped": cold[0],
+        "capture_uncertainty_s_max": max(widths),
+    }
+    with open(args.out, "w") as f:
+        json.dump(result, f, indent=1)
+    print("| start-up to the instructions screen (median of %d) | Linux %.2f s | Wine %.2f s |"
+          % (args.runs, result["startup_s_linux_median"], result["startup_s_wine_median"]))
+    print("| Wine, its server not yet running | | %.2f s |" % cold[0])
+    print("(each time within +/- %.2f s)" % (max(widths) / 2))
+
+
+if __name__ == "__main__":
+    main()
