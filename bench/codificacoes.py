@@ -19,10 +19,31 @@ import sys
 from harness import CONVERT, load_bmp
 
 PICTURES = [
-    "telaTransicao", "telaGameOver", "telaJogo", "telaInstrucoes", "telaIdentidade", "homem",
-    "mulher", "genderqueer", "homemTrans", "mulherTrans", "cor1", "cor2", "cor3", "placaH1",
-    "placaH2", "placaH3", "placaM1", "placaM2", "placaM3", "botao", "botao2", "erro", "quadrado",
-    "barra", "barraTempo",
+    "telaTransicao",
+    "telaGameOver",
+    "telaJogo",
+    "telaInstrucoes",
+    "telaIdentidade",
+    "homem",
+    "mulher",
+    "genderqueer",
+    "homemTrans",
+    "mulherTrans",
+    "cor1",
+    "cor2",
+    "cor3",
+    "placaH1",
+    "placaH2",
+    "placaH3",
+    "placaM1",
+    "placaM2",
+    "placaM3",
+    "botao",
+    "botao2",
+    "erro",
+    "quadrado",
+    "barra",
+    "barraTempo",
 ]
 
 
@@ -32,22 +53,37 @@ def write_truecolour(img, path, bits):
     rows = []
     for y in range(img.height - 1, -1, -1):  # bottom-up, as BMP stores it
         line = bytearray(stride)
-        src = img.rgb[3 * y * img.width: 3 * (y + 1) * img.width]
-        line[2:img.width * step:step] = src[0::3]
-        line[1:img.width * step:step] = src[1::3]
-        line[0:img.width * step:step] = src[2::3]
+        src = img.rgb[3 * y * img.width : 3 * (y + 1) * img.width]
+        line[2 : img.width * step : step] = src[0::3]
+        line[1 : img.width * step : step] = src[1::3]
+        line[0 : img.width * step : step] = src[2::3]
         rows.append(bytes(line))
     data = b"".join(rows)
     header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, img.width, img.height, 1, bits, 0, len(data), 2835,
-                       2835, 0, 0)
+    info = struct.pack(
+        "<IiiHHIIiiII", 40, img.width, img.height, 1, bits, 0, len(data), 2835, 2835, 0, 0
+    )
     with open(path, "wb") as f:
         f.write(header + info + data)
 
 
 def write_paletted(src, path, rle):
-    subprocess.run([CONVERT, src, "+dither", "-colors", "256", "-type", "Palette", "-compress",
-                    "RLE" if rle else "None", "BMP3:" + path], check=True, capture_output=True)
+    subprocess.run(
+        [
+            CONVERT,
+            src,
+            "+dither",
+            "-colors",
+            "256",
+            "-type",
+            "Palette",
+            "-compress",
+            "RLE" if rle else "None",
+            "BMP3:" + path,
+        ],
+        check=True,
+        capture_output=True,
+    )
 
 
 def main():

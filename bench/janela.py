@@ -10,7 +10,8 @@
    until its time runs out. The peak resident memory is read at the end of that run.
 3. envio_tela: a stand-in pass, to show what sending frames to the X server costs.
 
-Writes a JSON file with every figure; bench/tabela.py turns it into the tables of docs/PERFORMANCE.md.
+Writes a JSON file with every figure; bench/tabela.py turns it into the tables of
+docs/PERFORMANCE.md.
 """
 
 import argparse
@@ -129,8 +130,13 @@ def startup(x, args):
     splits = {label: [] for label, _ in STEPS}
     for i in range(args.split_runs):
         log = os.path.join(args.work, "startup-%d.log" % i)
-        ms, _ = run_first_frame(x, args.first_frame, args.exe, args.game_dir,
-                                {"LD_PRELOAD": args.measurer, "MEDIDOR_SAIDA": log})
+        ms, _ = run_first_frame(
+            x,
+            args.first_frame,
+            args.exe,
+            args.game_dir,
+            {"LD_PRELOAD": args.measurer, "MEDIDOR_SAIDA": log},
+        )
         found = Log(log).steps()
         found["first_frame"] = ms
         before = 0.0
@@ -161,7 +167,8 @@ def dispatch(x, log, key, score, phase):
     shown = log.passes()[-1][2] if log.passes() else None
     raise harness.HarnessError(
         "phase %d: the score shows %s, not %d, after %d presses of %r: the queue was not what "
-        "the seed predicted" % (phase, shown, score, TRIES, key))
+        "the seed predicted" % (phase, shown, score, TRIES, key)
+    )
 
 
 def play(x, args):
@@ -176,15 +183,21 @@ def play(x, args):
         for n in range(1, LAST_PHASE):
             codes, left, right = phases.next(n)
             # Play has begun once a pass shows the score after the countdown's silence.
-            log.wait(lambda p: p[2] == score and (phase_end is None or p[0] > phase_end + 1000),
-                     15, "phase %d to start" % n)
+            log.wait(
+                lambda p: p[2] == score and (phase_end is None or p[0] > phase_end + 1000),
+                15,
+                "phase %d to start" % n,
+            )
             for c in codes:
                 key = "a" if door_kind(c) in (left, None) else "d"
                 score += POINTS
                 end = dispatch(x, log, key, score, n)
             phase_end = end[0]
-        first = log.wait(lambda p: p[2] == score and p[0] > phase_end + 1000, 15,
-                         "phase %d to start" % LAST_PHASE)
+        first = log.wait(
+            lambda p: p[2] == score and p[0] > phase_end + 1000,
+            15,
+            "phase %d to start" % LAST_PHASE,
+        )
         # Phase 10 runs untouched until its time is out (about 12 s): then the passes stop.
         # Meanwhile the CPU time of the game's main thread and of the X server is sampled.
         samples, deadline, quiet_since = [], time.monotonic() + 30, None
@@ -210,8 +223,9 @@ def play(x, args):
     # Leave out the first and the last half second: the time bar fills and empties.
     t0, t1 = phase10[0][0] + 500, phase10[-1][0] - 500
     inner = [p for p in phase10 if t0 <= p[0] <= t1]
-    rates = [(b[1] - a[1]) * 1000.0 / (b[0] - a[0]) for a, b in zip(inner, inner[1:])
-             if b[0] > a[0]]
+    rates = [
+        (b[1] - a[1]) * 1000.0 / (b[0] - a[0]) for a, b in zip(inner, inner[1:]) if b[0] > a[0]
+    ]
     overall = (inner[-1][1] - inner[0][1]) * 1000.0 / (inner[-1][0] - inner[0][0])
     cpu = [sm for sm in samples if t0 <= sm[0][0] <= t1]
     passes = cpu[-1][0][1] - cpu[0][0][1]

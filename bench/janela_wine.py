@@ -14,7 +14,6 @@ import argparse
 import json
 import os
 import statistics
-import sys
 import time
 
 import game_screen
@@ -93,8 +92,10 @@ def main():
     }
     with open(args.out, "w") as f:
         json.dump(result, f, indent=1)
-    print("| start-up to the instructions screen (median of %d) | Linux %.2f s | Wine %.2f s |"
-          % (args.runs, result["startup_s_linux_median"], result["startup_s_wine_median"]))
+    print(
+        "| start-up to the instructions screen (median of %d) | Linux %.2f s | Wine %.2f s |"
+        % (args.runs, result["startup_s_linux_median"], result["startup_s_wine_median"])
+    )
     print("| Wine, its server not yet running | | %.2f s |" % cold[0])
     print("(each time within +/- %.2f s)" % (max(widths) / 2))
 

@@ -30,8 +30,11 @@ def needs_env():
 
 def fresh_copy(dest):
     """The sources as a clone has them: every file git tracks or would add, nothing built."""
-    listed = subprocess.run(["git", "-C", SOURCE_DIR, "ls-files", "-z", "--cached", "--others",
-                             "--exclude-standard"], capture_output=True, check=True).stdout
+    listed = subprocess.run(
+        ["git", "-C", SOURCE_DIR, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+        capture_output=True,
+        check=True,
+    ).stdout
     shutil.rmtree(dest, ignore_errors=True)
     for rel in filter(None, listed.decode().split("\0")):
         src = os.path.join(SOURCE_DIR, rel)
@@ -82,26 +85,37 @@ class PlayScript(harness.GameTestCase):
 
     def test_builds_only_the_game_then_starts_without_rebuilding(self):
         # First run, no display: everything gets built, then the game says it has no display.
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "BUILD_DIR")}
+        env = {
+            k: v
+            for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "BUILD_DIR")
+        }
         started = time.monotonic()
-        r = subprocess.run([os.path.join(self.clone, "scripts", "play.sh")], cwd=self.clone,
-                           env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                           timeout=1100)
+        r = subprocess.run(
+            [os.path.join(self.clone, "scripts", "play.sh")],
+            cwd=self.clone,
+            env=env,
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            text=True,
+            timeout=1100,
+        )
         print("first run (build): %.0f s" % (time.monotonic() - started))
         last = (r.stderr.strip().splitlines() or [""])[-1]
         self.assertEqual(r.returncode, 1, r.stdout[-3000:] + r.stderr[-3000:])
         self.assertTrue(last.startswith("fila-banheiro: "), r.stderr[-3000:])
 
-        self.assertEqual(set(os.listdir(os.path.join(self.build, "game"))),
-                         game_files() | {"fila-banheiro"})
+        self.assertEqual(
+            set(os.listdir(os.path.join(self.build, "game"))), game_files() | {"fila-banheiro"}
+        )
         # The game and the asset generator it needs; no test, no benchmark, no other build.
         self.assertEqual(programs(self.build), {"game/fila-banheiro", "tools/gerador"})
 
         # Second run: straight to the window, nothing rebuilt.
         before = stamps(self.build)
-        g = self.start_game(exe=os.path.join(self.clone, "scripts", "play.sh"), cwd=self.clone,
-                            window=False)
+        g = self.start_game(
+            exe=os.path.join(self.clone, "scripts", "play.sh"), cwd=self.clone, window=False
+        )
         g.wait_window(timeout=30)
         first_frame = time.monotonic() - g.started - harness.SETTLE
         print("second run: first frame after %.2f s" % first_frame)
@@ -126,8 +140,10 @@ class WrongFolder(harness.GameTestCase):
     def test_the_message_shows_the_way_only_from_a_foreign_folder(self):
         game_dir = os.environ["GAME_DIR"]
         first, last_picture = catalogo.FILES[0], catalogo.FILE_OF["barraTempo"]
-        cases = (("no file of the game", set(), first, True),
-                 ("one picture missing", game_files() - {last_picture}, last_picture, False))
+        cases = (
+            ("no file of the game", set(), first, True),
+            ("one picture missing", game_files() - {last_picture}, last_picture, False),
+        )
         for name, present, missing, hint in cases:
             with self.subTest(name):
                 folder = os.path.join(SCRATCH, "wrong folder", name)

@@ -24,8 +24,11 @@ SCRATCH = os.environ.get("SCRATCH", "")
 
 
 def ambiente_ok():
-    faltam = [v for v in ("BUILD_DIR", "CMAKE", "CPACK", "LISTA_RECURSOS", "SCRATCH")
-              if not os.environ.get(v)]
+    faltam = [
+        v
+        for v in ("BUILD_DIR", "CMAKE", "CPACK", "LISTA_RECURSOS", "SCRATCH")
+        if not os.environ.get(v)
+    ]
     if faltam:
         raise unittest.SkipTest("run through ctest: %s not set" % ", ".join(faltam))
 
@@ -41,8 +44,9 @@ def pasta_nova(nome):
 def executa(*args, **kw):
     r = subprocess.run(args, capture_output=True, text=True, stdin=subprocess.DEVNULL, **kw)
     if r.returncode != 0:
-        raise AssertionError("%s exited %d:\n%s%s" % (" ".join(args), r.returncode, r.stdout,
-                                                      r.stderr))
+        raise AssertionError(
+            "%s exited %d:\n%s%s" % (" ".join(args), r.returncode, r.stdout, r.stderr)
+        )
     return r.stdout
 
 
@@ -59,20 +63,25 @@ def recursos():
 def tamanhos_icones():
     """The icon sizes the asset generator drew, e.g. ['16x16', '48x48', ...]."""
     raiz = os.path.join(BUILD_DIR, "icons", "hicolor")
-    return sorted(t for t in (os.listdir(raiz) if os.path.isdir(raiz) else [])
-                  if os.path.isfile(os.path.join(raiz, t, "apps", NOME + ".png")))
+    return sorted(
+        t
+        for t in (os.listdir(raiz) if os.path.isdir(raiz) else [])
+        if os.path.isfile(os.path.join(raiz, t, "apps", NOME + ".png"))
+    )
 
 
 def esperados(prefixo):
     """Every file an install under `prefixo` must hold, and nothing else."""
     p = prefixo.rstrip("/")
-    s = {p + "/games/" + NOME,
-         p + "/lib/games/%s/%s" % (NOME, NOME),
-         p + "/lib/games/%s/patches.dat" % NOME,
-         p + "/share/applications/%s.desktop" % NOME,
-         p + "/share/doc/%s/copyright" % NOME,
-         p + "/share/doc/%s/changelog.gz" % NOME,
-         p + "/share/man/man6/%s.6.gz" % NOME}
+    s = {
+        p + "/games/" + NOME,
+        p + "/lib/games/%s/%s" % (NOME, NOME),
+        p + "/lib/games/%s/patches.dat" % NOME,
+        p + "/share/applications/%s.desktop" % NOME,
+        p + "/share/doc/%s/copyright" % NOME,
+        p + "/share/doc/%s/changelog.gz" % NOME,
+        p + "/share/man/man6/%s.6.gz" % NOME,
+    }
     s |= {p + "/share/games/%s/%s" % (NOME, a) for a in recursos()}
     s |= {p + "/share/icons/hicolor/%s/apps/%s.png" % (t, NOME) for t in tamanhos_icones()}
     return s
@@ -115,19 +124,25 @@ def le_xpm(caminho):
         linhas = [l.split('"')[1] for l in f if l.startswith('"')]
     w, h, n, cpp = map(int, linhas[0].split())
     cores = {}
-    for l in linhas[1:1 + n]:
+    for l in linhas[1 : 1 + n]:
         codigo, valor = l[:cpp], l[cpp:].split()[1]
         cores[codigo] = None if valor == "None" else int(valor[1:], 16)
-    px = [cores[l[x:x + cpp]] for l in linhas[1 + n:1 + n + h] for x in range(0, w * cpp, cpp)]
+    px = [cores[l[x : x + cpp]] for l in linhas[1 + n : 1 + n + h] for x in range(0, w * cpp, cpp)]
     return w, h, px
 
 
 class _XWMHints(ctypes.Structure):
-    _fields_ = [("flags", ctypes.c_long), ("input", ctypes.c_int),
-                ("initial_state", ctypes.c_int), ("icon_pixmap", ctypes.c_ulong),
-                ("icon_window", ctypes.c_ulong), ("icon_x", ctypes.c_int),
-                ("icon_y", ctypes.c_int), ("icon_mask", ctypes.c_ulong),
-                ("window_group", ctypes.c_ulong)]
+    _fields_ = [
+        ("flags", ctypes.c_long),
+        ("input", ctypes.c_int),
+        ("initial_state", ctypes.c_int),
+        ("icon_pixmap", ctypes.c_ulong),
+        ("icon_window", ctypes.c_ulong),
+        ("icon_x", ctypes.c_int),
+        ("icon_y", ctypes.c_int),
+        ("icon_mask", ctypes.c_ulong),
+        ("window_group", ctypes.c_ulong),
+    ]
 
 
 def icone_da_janela(display, janela):
@@ -138,12 +153,23 @@ def icone_da_janela(display, janela):
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XGetWMHints.restype = ctypes.POINTER(_XWMHints)
     x11.XGetWMHints.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + \
-        [ctypes.POINTER(ctypes.c_ulong)] + [ctypes.POINTER(ctypes.c_int)] * 2 + \
-        [ctypes.POINTER(ctypes.c_uint)] * 4
+    x11.XGetGeometry.argtypes = (
+        [ctypes.c_void_p, ctypes.c_ulong]
+        + [ctypes.POINTER(ctypes.c_ulong)]
+        + [ctypes.POINTER(ctypes.c_int)] * 2
+        + [ctypes.POINTER(ctypes.c_uint)] * 4
+    )
     x11.XGetImage.restype = ctypes.c_void_p
-    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XGetImage.argtypes = [
+        ctypes.c_void_p,
+        ctypes.c_ulong,
+        ctypes.c_int,
+        ctypes.c_int,
+        ctypes.c_uint,
+        ctypes.c_uint,
+        ctypes.c_ulong,
+        ctypes.c_int,
+    ]
     x11.XGetPixel.restype = ctypes.c_ulong
     x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
     x11.XFree.argtypes = [ctypes.c_void_p]
@@ -165,9 +191,14 @@ def icone_da_janela(display, janela):
         w, h = w.value, h.value
         imagem = x11.XGetImage(dpy, pixmap, 0, 0, w, h, 0xFFFFFFFF, ZPIXMAP)
         furos = x11.XGetImage(dpy, mascara, 0, 0, w, h, 1, ZPIXMAP) if mascara else None
-        px = [x11.XGetPixel(imagem, i % w, i // w) & 0xFFFFFF
-              if not furos or x11.XGetPixel(furos, i % w, i // w) else None
-              for i in range(w * h)]
+        px = [
+            (
+                x11.XGetPixel(imagem, i % w, i // w) & 0xFFFFFF
+                if not furos or x11.XGetPixel(furos, i % w, i // w)
+                else None
+            )
+            for i in range(w * h)
+        ]
         return w, h, px
     finally:
         x11.XCloseDisplay(dpy)
@@ -203,8 +234,9 @@ class Instalacao(unittest.TestCase):
         p = self.prefixo
         for programa in ("games/" + NOME, "lib/games/%s/%s" % (NOME, NOME)):
             self.assertTrue(os.access(os.path.join(p, programa), os.X_OK), programa)
-        for dado in ["lib/games/%s/patches.dat" % NOME] + \
-                ["share/games/%s/%s" % (NOME, a) for a in recursos()]:
+        for dado in ["lib/games/%s/patches.dat" % NOME] + [
+            "share/games/%s/%s" % (NOME, a) for a in recursos()
+        ]:
             modo = os.stat(os.path.join(p, dado)).st_mode & 0o777
             self.assertEqual(modo, 0o644, dado)
 
@@ -212,13 +244,18 @@ class Instalacao(unittest.TestCase):
         doc = os.path.join(self.prefixo, "share/doc", NOME)
         with open(os.path.join(doc, "copyright"), encoding="utf-8") as f:
             texto = f.read()
-        licencas = {p["License"].split("\n")[0]: p["License"] for p in copyright_dep5(texto)
-                    if "License" in p and "Files" not in p}
+        licencas = {
+            p["License"].split("\n")[0]: p["License"]
+            for p in copyright_dep5(texto)
+            if "License" in p and "Files" not in p
+        }
         # Each licence with its text; GPL-2 through the copy every Debian system has.
-        trechos = {"Expat": "Permission is hereby granted, free of charge",
-                   "OFL-1.1": "SIL OPEN FONT LICENSE Version 1.1",
-                   "GPL-2": "/usr/share/common-licenses/GPL-2",
-                   "Allegro-gift-ware": "Allegro is gift-ware"}
+        trechos = {
+            "Expat": "Permission is hereby granted, free of charge",
+            "OFL-1.1": "SIL OPEN FONT LICENSE Version 1.1",
+            "GPL-2": "/usr/share/common-licenses/GPL-2",
+            "Allegro-gift-ware": "Allegro is gift-ware",
+        }
         for nome, trecho in trechos.items():
             with self.subTest(licence=nome):
                 self.assertIn(nome, licencas)
@@ -231,8 +268,10 @@ class Instalacao(unittest.TestCase):
     def test_readme_removal_leaves_no_file_of_a_home_install(self):
         casa = pasta_nova("casa com espaco")
         instala(os.path.join(casa, ".local"))
-        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                               "README.md"), encoding="utf-8") as f:
+        with open(
+            os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md"),
+            encoding="utf-8",
+        ) as f:
             readme = f.read()
         bloco = re.search(r"To remove it from `~/.local`:\n\n```\n(.*?)```", readme, re.S)
         self.assertTrue(bloco, "the README's removal commands")
@@ -241,9 +280,9 @@ class Instalacao(unittest.TestCase):
 
     def test_installed_assets_are_the_built_ones(self):
         for a in recursos():
-            with open(os.path.join(BUILD_DIR, "game", a), "rb") as construido, \
-                    open(os.path.join(self.prefixo, "share/games", NOME, a), "rb") as instalado:
-                self.assertTrue(construido.read() == instalado.read(), a)
+            with open(os.path.join(BUILD_DIR, "game", a), "rb") as construido:
+                with open(os.path.join(self.prefixo, "share/games", NOME, a), "rb") as instalado:
+                    self.assertTrue(construido.read() == instalado.read(), a)
 
     def test_icons_have_the_size_of_their_folder(self):
         for t in tamanhos_icones():
@@ -276,8 +315,14 @@ class Lancador(unittest.TestCase):
         self.programa = os.path.join(self.prefixo, "lib/games", NOME, NOME)
 
     def roda(self, comando, args=()):
-        return subprocess.run([comando, *args], cwd="/", capture_output=True, text=True,
-                              stdin=subprocess.DEVNULL, timeout=30)
+        return subprocess.run(
+            [comando, *args],
+            cwd="/",
+            capture_output=True,
+            text=True,
+            stdin=subprocess.DEVNULL,
+            timeout=30,
+        )
 
     def troca_programa(self):
         """Puts a stand-in that reports where it runs, its arguments, and exits 7."""
@@ -293,16 +338,25 @@ class Lancador(unittest.TestCase):
         caminho = os.path.dirname(ligacao) + os.pathsep + os.environ.get("PATH", "")
         for comando, env in ((self.lancador, None), (ligacao, None), (NOME, {"PATH": caminho})):
             with self.subTest(comando=comando):
-                r = subprocess.run([comando, "um", "dois"], cwd="/", capture_output=True,
-                                   text=True, stdin=subprocess.DEVNULL, timeout=30,
-                                   env=dict(os.environ, **(env or {})))
-                self.assertEqual((r.returncode, r.stdout, r.stderr),
-                                 (7, "pasta=%s\nargs=um dois\n" % self.dados, ""))
+                r = subprocess.run(
+                    [comando, "um", "dois"],
+                    cwd="/",
+                    capture_output=True,
+                    text=True,
+                    stdin=subprocess.DEVNULL,
+                    timeout=30,
+                    env=dict(os.environ, **(env or {})),
+                )
+                self.assertEqual(
+                    (r.returncode, r.stdout, r.stderr),
+                    (7, "pasta=%s\nargs=um dois\n" % self.dados, ""),
+                )
 
     def test_says_what_is_missing(self):
-        casos = (("data folder", self.dados, "the game's data folder %s is missing" % self.dados),
-                 ("game program", self.programa,
-                  "the game program %s is missing" % self.programa))
+        casos = (
+            ("data folder", self.dados, "the game's data folder %s is missing" % self.dados),
+            ("game program", self.programa, "the game program %s is missing" % self.programa),
+        )
         for nome, apaga, mensagem in casos:
             with self.subTest(nome):
                 shutil.rmtree(self.prefixo)
@@ -345,12 +399,15 @@ class Janela(harness.GameTestCase):
         entrada_menu = entrada(os.path.join(self.prefixo, "share/applications", NOME + ".desktop"))
         classe = self.xvfb.run("xprop", "-id", str(g.window), "WM_CLASS").decode()
         self.assertEqual(re.findall(r'"([^"]*)"', classe), [entrada_menu["StartupWMClass"]] * 2)
-        self.assertEqual(icone_da_janela(self.xvfb.display, g.window),
-                         le_xpm(os.path.join(BUILD_DIR, "gerado", "icone.xpm")))
+        self.assertEqual(
+            icone_da_janela(self.xvfb.display, g.window),
+            le_xpm(os.path.join(BUILD_DIR, "gerado", "icone.xpm")),
+        )
         # The launcher replaced itself with the game, which runs in the installed data folder.
         pid = g.proc.pid
-        self.assertEqual(os.readlink("/proc/%d/exe" % pid),
-                         os.path.join(self.prefixo, "lib/games", NOME, NOME))
+        self.assertEqual(
+            os.readlink("/proc/%d/exe" % pid), os.path.join(self.prefixo, "lib/games", NOME, NOME)
+        )
         self.assertEqual(os.readlink("/proc/%d/cwd" % pid), dados)
         g.tap("Escape")
         self.assertEqual(g.wait_exit(10), 0, g.output()[1])
@@ -365,9 +422,17 @@ class Pacote(unittest.TestCase):
         ambiente_ok()
         cls.pasta = pasta_nova("pacote")
         # Under the umask Debian 13 gives its users: the modes in the package must not follow it.
-        executa(os.environ["CPACK"], "-G", "DEB", "-B", cls.pasta, "--config",
-                os.path.join(BUILD_DIR, "CPackConfig.cmake"), cwd=BUILD_DIR,
-                preexec_fn=lambda: os.umask(0o002))
+        executa(
+            os.environ["CPACK"],
+            "-G",
+            "DEB",
+            "-B",
+            cls.pasta,
+            "--config",
+            os.path.join(BUILD_DIR, "CPackConfig.cmake"),
+            cwd=BUILD_DIR,
+            preexec_fn=lambda: os.umask(0o002),
+        )
         debs = [n for n in os.listdir(cls.pasta) if n.endswith(".deb")]
         if len(debs) != 1:
             raise AssertionError("cpack made %r in %s" % (debs, cls.pasta))
@@ -394,14 +459,22 @@ class Pacote(unittest.TestCase):
     def test_control_names_the_game_the_libraries_it_links_and_xmessage(self):
         self.assertEqual(self.campo("Package"), NOME)
         self.assertEqual(self.campo("Section"), "games")
-        self.assertEqual(self.campo("Architecture"), executa("dpkg", "--print-architecture").strip())
+        self.assertEqual(
+            self.campo("Architecture"), executa("dpkg", "--print-architecture").strip()
+        )
         depende = {d.split()[0].split(":")[0] for d in self.campo("Depends").split(",")}
         # The packages that hold the libraries the built executable links itself.
         exe = os.path.join(BUILD_DIR, "game", NOME)
-        diretas = {l.split("[")[1].split("]")[0] for l in executa("readelf", "-d", exe).splitlines()
-                   if "(NEEDED)" in l}
-        caminhos = {l.split("=>")[0].strip(): l.split("=>")[1].split()[0]
-                    for l in executa("ldd", exe).splitlines() if "=> /" in l}
+        diretas = {
+            l.split("[")[1].split("]")[0]
+            for l in executa("readelf", "-d", exe).splitlines()
+            if "(NEEDED)" in l
+        }
+        caminhos = {
+            l.split("=>")[0].strip(): l.split("=>")[1].split()[0]
+            for l in executa("ldd", exe).splitlines()
+            if "=> /" in l
+        }
         donos = set()
         for lib in diretas:
             self.assertIn(lib, caminhos, "ldd did not find " + lib)
@@ -420,8 +493,9 @@ class Pacote(unittest.TestCase):
         self.assertEqual(depende, donos | {"x11-utils"})
 
     def test_lintian_finds_no_error_or_warning(self):
-        r = subprocess.run(["lintian", "--no-tag-display-limit", self.deb], capture_output=True,
-                           text=True)
+        r = subprocess.run(
+            ["lintian", "--no-tag-display-limit", self.deb], capture_output=True, text=True
+        )
         achados = [l for l in r.stdout.splitlines() if l[:2] in ("E:", "W:")]
         self.assertEqual(achados, [], r.stdout + r.stderr)
         self.assertEqual(r.returncode, 0, r.stderr)
@@ -432,8 +506,9 @@ class Pacote(unittest.TestCase):
         with open(os.path.join(raiz, "usr/share/doc", NOME, "copyright"), encoding="utf-8") as f:
             paragrafos = copyright_dep5(f.read())
         arquivos_p = [p for p in paragrafos if "Files" in p]
-        textos = {p["License"].split("\n")[0] for p in paragrafos
-                  if "License" in p and "Files" not in p}
+        textos = {
+            p["License"].split("\n")[0] for p in paragrafos if "License" in p and "Files" not in p
+        }
         for p in arquivos_p:
             self.assertNotIn("*", p["Files"].split(), "a catch-all hides what is shipped")
             self.assertIn(p["License"].split("\n")[0], textos, "licence without its text")
@@ -442,12 +517,16 @@ class Pacote(unittest.TestCase):
             caminho = os.path.relpath(arquivo, raiz)
             with self.subTest(file=caminho):
                 # As in the format: the last paragraph that matches a file applies to it.
-                cobre = [p for p in arquivos_p
-                         if any(fnmatch.fnmatchcase(caminho, g) for g in p["Files"].split())]
+                cobre = [
+                    p
+                    for p in arquivos_p
+                    if any(fnmatch.fnmatchcase(caminho, g) for g in p["Files"].split())
+                ]
                 self.assertTrue(cobre, "no licence names " + caminho)
         # The font image carries no name of the font it was rendered from.
-        with open(os.path.join(raiz, "usr/share/games", NOME, catalogo.FILE_OF["fonte"]),
-                  "rb") as f:
+        with open(
+            os.path.join(raiz, "usr/share/games", NOME, catalogo.FILE_OF["fonte"]), "rb"
+        ) as f:
             self.assertNotIn(b"liberation", f.read().lower())
 
     def test_maintainer_and_changelog_agree_with_the_package(self):
@@ -455,11 +534,13 @@ class Pacote(unittest.TestCase):
         self.assertNotRegex(mantenedor, r"@localhost\b|@[^.>]*>")
         raiz = os.path.join(self.pasta, "extraido-changelog")
         executa("dpkg-deb", "-x", self.deb, raiz)
-        with gzip.open(os.path.join(raiz, "usr/share/doc", NOME, "changelog.gz"), "rt",
-                       encoding="utf-8") as f:
+        with gzip.open(
+            os.path.join(raiz, "usr/share/doc", NOME, "changelog.gz"), "rt", encoding="utf-8"
+        ) as f:
             registro = f.read()
-        self.assertEqual(re.match(r"%s \(([^)]+)\)" % NOME, registro).group(1),
-                         self.campo("Version"))
+        self.assertEqual(
+            re.match(r"%s \(([^)]+)\)" % NOME, registro).group(1), self.campo("Version")
+        )
         self.assertEqual(re.search(r"^ -- (.+?>)  ", registro, re.M).group(1), mantenedor)
 
     def test_desktop_entry_in_the_package_starts_usr_games(self):
@@ -479,18 +560,26 @@ class Pacote(unittest.TestCase):
             os.makedirs(os.path.join(admin, d))
         open(os.path.join(admin, "status"), "w").close()
         os.makedirs(raiz)
-        dpkg = ["dpkg", "--instdir=" + raiz, "--admindir=" + admin,
-                "--log=" + os.path.join(self.pasta, "dpkg.log"),
-                "--force-not-root", "--force-depends"]
+        dpkg = [
+            "dpkg",
+            "--instdir=" + raiz,
+            "--admindir=" + admin,
+            "--log=" + os.path.join(self.pasta, "dpkg.log"),
+            "--force-not-root",
+            "--force-depends",
+        ]
         # dpkg looks for ldconfig and start-stop-daemon on the PATH, which for a user who is not
         # root lacks the system folders.
-        caminho = os.pathsep.join([os.environ.get("PATH", ""), "/usr/local/sbin", "/usr/sbin",
-                                   "/sbin"])
+        caminho = os.pathsep.join(
+            [os.environ.get("PATH", ""), "/usr/local/sbin", "/usr/sbin", "/sbin"]
+        )
         env = dict(os.environ, PATH=caminho)
         executa(*dpkg, "-i", self.deb, env=env)
         self.assertEqual(arquivos(raiz), {raiz + p for p in esperados("/usr")})
-        self.assertIn("install ok installed",
-                      executa("dpkg-query", "--admindir=" + admin, "-W", "-f=${Status}", NOME))
+        self.assertIn(
+            "install ok installed",
+            executa("dpkg-query", "--admindir=" + admin, "-W", "-f=${Status}", NOME),
+        )
         executa(*dpkg, "-r", NOME, env=env)
         self.assertEqual(arquivos(raiz), set())
         self.assertEqual(os.listdir(raiz), [])

@@ -4,9 +4,7 @@ import collections
 import os
 import re
 
-SOURCE = os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "Catalogo.h"
-)
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "Catalogo.h")
 Item = collections.namedtuple("Item", "handle file kind release")
 LINE = re.compile(r'^\s*RECURSO\((\w+), "([^"]+)", ([A-Z]+), (\d+)\)')
 

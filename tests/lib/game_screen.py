@@ -19,8 +19,13 @@ PEOPLE = ("mulher", "homem", "mulherTrans", "homemTrans", "genderqueer")
 DOOR_FOR = {"mulher": 0, "mulherTrans": 0, "homem": 1, "homemTrans": 1, "genderqueer": None}
 SIGNS = {"placaH1": 1, "placaH2": 1, "placaH3": 1, "placaM1": 0, "placaM2": 0, "placaM3": 0}
 WALLS = ("cor1", "cor2", "cor3")
-BACKGROUNDS = {"instructions": "telaInstrucoes", "identity": "telaIdentidade",
-               "countdown": "telaTransicao", "play": "telaJogo", "gameover": "telaGameOver"}
+BACKGROUNDS = {
+    "instructions": "telaInstrucoes",
+    "identity": "telaIdentidade",
+    "countdown": "telaTransicao",
+    "play": "telaJogo",
+    "gameover": "telaGameOver",
+}
 
 # Where the game draws, written out again on purpose rather than read from src/Layout.h: the
 # window tests check the game against this independent copy, so a slip there shows here.
@@ -54,7 +59,7 @@ class Sprite:
             for dy in range(self.h):
                 for dx in range(self.w):
                     i = 3 * (dy * self.w + dx)
-                    c = rgb[i:i + 3]
+                    c = rgb[i : i + 3]
                     if c != mask:
                         self._opaque.append((dx, dy, c))
         return self._opaque
@@ -64,7 +69,7 @@ class Sprite:
         if not (0 <= dx < self.w and 0 <= dy < self.h):
             return None
         i = 3 * (dy * self.w + dx)
-        c = self.image.rgb[i:i + 3]
+        c = self.image.rgb[i : i + 3]
         return None if c == bytes(harness.MASK) else c
 
     def grid(self, step):
@@ -89,13 +94,14 @@ class Probe:
 
     def __init__(self, name, pixels, cover=None):
         self.name = name
-        self.points = [(3 * (y * W + x), c) for x, y, c in pixels
-                       if cover is None or not cover[y * W + x]]
+        self.points = [
+            (3 * (y * W + x), c) for x, y, c in pixels if cover is None or not cover[y * W + x]
+        ]
 
     def mismatches(self, shot, limit=None):
         rgb, bad = shot.rgb, 0
         for i, c in self.points:
-            if rgb[i:i + 3] != c:
+            if rgb[i : i + 3] != c:
                 bad += 1
                 if limit is not None and bad > limit:
                     break
@@ -123,8 +129,9 @@ def _rect(x, y, w, h):
 class Ink:
     def __init__(self, w, h, rows):
         self.w, self.h = w, h
-        self.pixels = {(x, y) for y, row in enumerate(rows) for x, ch in enumerate(row)
-                       if ch == "#"}
+        self.pixels = {
+            (x, y) for y, row in enumerate(rows) for x, ch in enumerate(row) if ch == "#"
+        }
 
 
 class Screen:
@@ -133,8 +140,13 @@ class Screen:
     def __init__(self, game_dir, ink_tool):
         self.game_dir, self.ink_tool = game_dir, ink_tool
         self.s = {}
-        for name in (list(PEOPLE) + list(SIGNS) + list(WALLS) + list(BACKGROUNDS.values())
-                     + ["botao", "botao2", "erro", "quadrado", "barra", "barraTempo"]):
+        for name in (
+            list(PEOPLE)
+            + list(SIGNS)
+            + list(WALLS)
+            + list(BACKGROUNDS.values())
+            + ["botao", "botao2", "erro", "quadrado", "barra", "barraTempo"]
+        ):
             path = os.path.join(game_dir, catalogo.FILE_OF[name])
             self.s[name] = Sprite(name, harness.load_bmp(path))
         self._ink = {}
@@ -154,23 +166,31 @@ class Screen:
         over_right_sign = _cover(bar, boxes, score)
         # Every place in the queue that still reaches into the window.
         places = (PERSON_Y + max(s[n].h for n in PEOPLE)) // PERSON_STEP + 1
-        people_column = [p for n in PEOPLE for i in range(places)
-                         for p in s[n].placed(PERSON_X, PERSON_Y - PERSON_STEP * i)]
-        self.play_layers = _cover(people_column, walls, walls_right, signs_left, signs_right,
-                                  bar, boxes)
+        people_column = [
+            p
+            for n in PEOPLE
+            for i in range(places)
+            for p in s[n].placed(PERSON_X, PERSON_Y - PERSON_STEP * i)
+        ]
+        self.play_layers = _cover(
+            people_column, walls, walls_right, signs_left, signs_right, bar, boxes
+        )
 
         self.front = {n: Probe(n, s[n].placed(PERSON_X, PERSON_Y), over_people) for n in PEOPLE}
         # The top PERSON_STEP rows of the person at place i are seen whatever stands before it.
         self.bands = []
         for i in range(6):
             y = PERSON_Y - PERSON_STEP * i
-            top = {n: [p for p in s[n].placed(PERSON_X, y) if p[1] < y + PERSON_STEP]
-                   for n in PEOPLE}
+            top = {
+                n: [p for p in s[n].placed(PERSON_X, y) if p[1] < y + PERSON_STEP] for n in PEOPLE
+            }
             self.bands.append({n: Probe(n, top[n], over_people) for n in PEOPLE})
         self.sign_left = {n: Probe(n, s[n].placed(*SIGN_LEFT), over_left_sign) for n in SIGNS}
         self.sign_right = {n: Probe(n, s[n].placed(*SIGN_RIGHT), over_right_sign) for n in SIGNS}
-        self.boxes = [{n: Probe(n, s[n].placed(*b), _cover(score)) for n in ("erro", "quadrado")}
-                      for b in ERROR_BOXES]
+        self.boxes = [
+            {n: Probe(n, s[n].placed(*b), _cover(score)) for n in ("erro", "quadrado")}
+            for b in ERROR_BOXES
+        ]
 
         # Each screen: its background on a sparse grid where nothing else is drawn, plus the
         # pictures that only it shows.
@@ -207,17 +227,20 @@ class Screen:
         rows = {}
         for dx, dy, _ in b.opaque:
             rows[dy] = min(rows.get(dy, dx), dx)
-        return [(x, y, None) for y, x0 in rows.items() if y < H for x in range(max(x0, 0), W)] + \
-            list(self.s["barra"].placed(0, 0))
+        return [
+            (x, y, None) for y, x0 in rows.items() if y < H for x in range(max(x0, 0), W)
+        ] + list(self.s["barra"].placed(0, 0))
 
     def _check_screens_differ(self):
         # Screens told apart by their backgrounds: two identical ones would make readings moot.
         names = sorted(set(BACKGROUNDS.values()))
         for i, a in enumerate(names):
-            for b in names[i + 1:]:
+            for b in names[i + 1 :]:
                 if self.s[a].image.rgb == self.s[b].image.rgb:
-                    raise harness.HarnessError("%s and %s are the same picture"
-                                              % (catalogo.FILE_OF[a], catalogo.FILE_OF[b]))
+                    raise harness.HarnessError(
+                        "%s and %s are the same picture"
+                        % (catalogo.FILE_OF[a], catalogo.FILE_OF[b])
+                    )
 
     # --- texts ---------------------------------------------------------------------------
     def ink(self, *texts):
@@ -225,13 +248,14 @@ class Screen:
         todo = [t for t in texts if t not in self._ink]
         if todo:
             font = os.path.join(self.game_dir, catalogo.FILE_OF["fonte"])
-            out = subprocess.run([self.ink_tool, font] + todo, capture_output=True, text=True,
-                                 check=True).stdout
+            out = subprocess.run(
+                [self.ink_tool, font] + todo, capture_output=True, text=True, check=True
+            ).stdout
             lines = out.split("\n")
             pos = 0
             for t in todo:
                 w, h = map(int, lines[pos].split())
-                self._ink[t] = Ink(w, h, lines[pos + 1:pos + 1 + h])
+                self._ink[t] = Ink(w, h, lines[pos + 1 : pos + 1 + h])
                 pos += 1 + h
         return self._ink[texts[0]] if len(texts) == 1 else [self._ink[t] for t in texts]
 
@@ -254,9 +278,15 @@ class Screen:
         key = ("score", score)
         if key not in self._ink:
             x, y = SCORE_AT
-            self._ink[key] = self.text_probe("SCORE: %d" % score, x, y, "telaJogo", x,
-                                             x + self.ink("SCORE: %d" % score).w + TEXT_MARGIN,
-                                             self.play_layers)
+            self._ink[key] = self.text_probe(
+                "SCORE: %d" % score,
+                x,
+                y,
+                "telaJogo",
+                x,
+                x + self.ink("SCORE: %d" % score).w + TEXT_MARGIN,
+                self.play_layers,
+            )
         return self._ink[key]
 
     def centred_probe(self, text, centre, background):
@@ -264,8 +294,9 @@ class Screen:
         if key not in self._ink:
             w = self.ink(text).w
             x = centre[0] - w // 2
-            self._ink[key] = self.text_probe(text, x, centre[1], background,
-                                             x - TEXT_MARGIN, x + w + TEXT_MARGIN)
+            self._ink[key] = self.text_probe(
+                text, x, centre[1], background, x - TEXT_MARGIN, x + w + TEXT_MARGIN
+            )
         return self._ink[key]
 
     # --- readings ------------------------------------------------------------------------

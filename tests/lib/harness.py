@@ -53,9 +53,11 @@ class HarnessError(Exception):
 
 def timeout(seconds):
     """Marks a test method (or a TestCase class) with the time CTest lets it run."""
+
     def mark(f):
         f.ctest_timeout = seconds
         return f
+
     return mark
 
 
@@ -89,10 +91,23 @@ class Xvfb:
         rd, wr = os.pipe()
         try:
             self.proc = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(wr), "-screen", "0", self.screen, "-nolisten", "tcp",
-                 "-noreset"],
-                pass_fds=(wr,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, start_new_session=True)
+                [
+                    "Xvfb",
+                    "-displayfd",
+                    str(wr),
+                    "-screen",
+                    "0",
+                    self.screen,
+                    "-nolisten",
+                    "tcp",
+                    "-noreset",
+                ],
+                pass_fds=(wr,),
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+                start_new_session=True,
+            )
             os.close(wr)
             wr = None
             number = b""
@@ -146,11 +161,14 @@ class Xvfb:
 
     def run(self, *args, check=True, timeout=10):
         """Runs an X client (xdotool...) on this display; returns its stdout bytes."""
-        r = subprocess.run(args, env=self.env(), stdin=subprocess.DEVNULL, capture_output=True,
-                           timeout=timeout)
+        r = subprocess.run(
+            args, env=self.env(), stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout
+        )
         if check and r.returncode != 0:
-            raise HarnessError("%s failed (%d): %s" % (" ".join(args), r.returncode,
-                                                       r.stderr.decode(errors="replace").strip()))
+            raise HarnessError(
+                "%s failed (%d): %s"
+                % (" ".join(args), r.returncode, r.stderr.decode(errors="replace").strip())
+            )
         return r.stdout
 
 
@@ -223,11 +241,14 @@ def judge_interval(game, first, second, low, high, what):
     held = [game.held_back(c.lo - LEAD, c.hi) for c in (first, second)]
     shortest = second.lo - first.hi - FRAME_DELAY - held[1]
     longest = second.hi - first.lo + FRAME_DELAY + held[0]
-    print("%s: %.3f..%.3f s (captures %.3f s and %.3f s apart, held back %.3f s and %.3f s)"
-          % (what, shortest, longest, first.hi - first.lo, second.hi - second.lo, *held))
+    print(
+        "%s: %.3f..%.3f s (captures %.3f s and %.3f s apart, held back %.3f s and %.3f s)"
+        % (what, shortest, longest, first.hi - first.lo, second.hi - second.lo, *held)
+    )
     if longest < low or shortest > high:
-        raise AssertionError("%s lasted between %.3f and %.3f s, not %g-%g s"
-                             % (what, shortest, longest, low, high))
+        raise AssertionError(
+            "%s lasted between %.3f and %.3f s, not %g-%g s" % (what, shortest, longest, low, high)
+        )
     if longest - shortest > MAX_UNCERTAINTY:
         return "%s: known only to within %.3f s" % (what, longest - shortest)
     return None
@@ -250,7 +271,7 @@ def load_bmp(path):
     h = abs(h)
     for row in range(h):
         src = h - 1 - row if bottom_up else row
-        line = data[offset + src * stride: offset + src * stride + w * step]
+        line = data[offset + src * stride : offset + src * stride + w * step]
         px = bytearray(3 * w)
         px[0::3] = line[2::step]
         px[1::3] = line[1::step]
@@ -260,10 +281,16 @@ def load_bmp(path):
 
 
 class _XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
+    _fields_ = [
+        ("type", ctypes.c_int),
+        ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int),
+        ("display", ctypes.c_void_p),
+        ("window", ctypes.c_ulong),
+        ("message_type", ctypes.c_ulong),
+        ("format", ctypes.c_int),
+        ("data", ctypes.c_long * 5),
+    ]
 
 
 class _XEvent(ctypes.Union):
@@ -272,13 +299,23 @@ class _XEvent(ctypes.Union):
 
 class _XImage(ctypes.Structure):
     # The leading fields of Xlib's XImage, up to the colour masks.
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
-                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
-                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
-                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
-                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+    _fields_ = [
+        ("width", ctypes.c_int),
+        ("height", ctypes.c_int),
+        ("xoffset", ctypes.c_int),
+        ("format", ctypes.c_int),
+        ("data", ctypes.c_void_p),
+        ("byte_order", ctypes.c_int),
+        ("bitmap_unit", ctypes.c_int),
+        ("bitmap_bit_order", ctypes.c_int),
+        ("bitmap_pad", ctypes.c_int),
+        ("depth", ctypes.c_int),
+        ("bytes_per_line", ctypes.c_int),
+        ("bits_per_pixel", ctypes.c_int),
+        ("red_mask", ctypes.c_ulong),
+        ("green_mask", ctypes.c_ulong),
+        ("blue_mask", ctypes.c_ulong),
+    ]
 
 
 ALL_PLANES, Z_PIXMAP = ctypes.c_ulong(-1).value, 2
@@ -288,10 +325,15 @@ _x_errors = []
 
 
 class _XErrorEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("display", ctypes.c_void_p),
-                ("resourceid", ctypes.c_ulong), ("serial", ctypes.c_ulong),
-                ("error_code", ctypes.c_ubyte), ("request_code", ctypes.c_ubyte),
-                ("minor_code", ctypes.c_ubyte)]
+    _fields_ = [
+        ("type", ctypes.c_int),
+        ("display", ctypes.c_void_p),
+        ("resourceid", ctypes.c_ulong),
+        ("serial", ctypes.c_ulong),
+        ("error_code", ctypes.c_ubyte),
+        ("request_code", ctypes.c_ubyte),
+        ("minor_code", ctypes.c_ubyte),
+    ]
 
 
 @_ERROR_HANDLER
@@ -308,26 +350,42 @@ def _libs():
         x, t = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
         vp, ul, i, ui = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint
         for f, res, args in (
-                (x.XOpenDisplay, vp, [ctypes.c_char_p]),
-                (x.XCloseDisplay, i, [vp]),
-                (x.XFlush, i, [vp]),
-                (x.XSync, i, [vp, i]),
-                (x.XSetErrorHandler, vp, [_ERROR_HANDLER]),
-                (x.XInternAtom, ul, [vp, ctypes.c_char_p, i]),
-                (x.XSendEvent, i, [vp, ul, i, ctypes.c_long, ctypes.POINTER(_XEvent)]),
-                (x.XGetImage, ctypes.POINTER(_XImage), [vp, ul, i, i, ui, ui, ul, i]),
-                (x.XDestroyImage, i, [ctypes.POINTER(_XImage)]),
-                (x.XDefaultRootWindow, ul, [vp]),
-                (x.XGetGeometry, i, [vp, ul, ctypes.POINTER(ul), ctypes.POINTER(i),
-                                     ctypes.POINTER(i), ctypes.POINTER(ui), ctypes.POINTER(ui),
-                                     ctypes.POINTER(ui), ctypes.POINTER(ui)]),
-                (x.XTranslateCoordinates, i, [vp, ul, ul, i, i, ctypes.POINTER(i),
-                                              ctypes.POINTER(i), ctypes.POINTER(ul)]),
-                (x.XStringToKeysym, ul, [ctypes.c_char_p]),
-                (x.XKeysymToKeycode, ctypes.c_ubyte, [vp, ul]),
-                (t.XTestFakeKeyEvent, i, [vp, ui, i, ul]),
-                (t.XTestFakeButtonEvent, i, [vp, ui, i, ul]),
-                (t.XTestFakeMotionEvent, i, [vp, i, i, i, ul])):
+            (x.XOpenDisplay, vp, [ctypes.c_char_p]),
+            (x.XCloseDisplay, i, [vp]),
+            (x.XFlush, i, [vp]),
+            (x.XSync, i, [vp, i]),
+            (x.XSetErrorHandler, vp, [_ERROR_HANDLER]),
+            (x.XInternAtom, ul, [vp, ctypes.c_char_p, i]),
+            (x.XSendEvent, i, [vp, ul, i, ctypes.c_long, ctypes.POINTER(_XEvent)]),
+            (x.XGetImage, ctypes.POINTER(_XImage), [vp, ul, i, i, ui, ui, ul, i]),
+            (x.XDestroyImage, i, [ctypes.POINTER(_XImage)]),
+            (x.XDefaultRootWindow, ul, [vp]),
+            (
+                x.XGetGeometry,
+                i,
+                [
+                    vp,
+                    ul,
+                    ctypes.POINTER(ul),
+                    ctypes.POINTER(i),
+                    ctypes.POINTER(i),
+                    ctypes.POINTER(ui),
+                    ctypes.POINTER(ui),
+                    ctypes.POINTER(ui),
+                    ctypes.POINTER(ui),
+                ],
+            ),
+            (
+                x.XTranslateCoordinates,
+                i,
+                [vp, ul, ul, i, i, ctypes.POINTER(i), ctypes.POINTER(i), ctypes.POINTER(ul)],
+            ),
+            (x.XStringToKeysym, ul, [ctypes.c_char_p]),
+            (x.XKeysymToKeycode, ctypes.c_ubyte, [vp, ul]),
+            (t.XTestFakeKeyEvent, i, [vp, ui, i, ul]),
+            (t.XTestFakeButtonEvent, i, [vp, ui, i, ul]),
+            (t.XTestFakeMotionEvent, i, [vp, i, i, i, ul]),
+        ):
             f.restype, f.argtypes = res, args
         x.XSetErrorHandler(_on_x_error)
         _x11 = (x, t)
@@ -355,9 +413,17 @@ class XConnection:
         """(width, height) of a window."""
         root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
         w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
-        if not self.x.XGetGeometry(self.dpy, window, ctypes.byref(root), ctypes.byref(x),
-                                   ctypes.byref(y), ctypes.byref(w), ctypes.byref(h),
-                                   ctypes.byref(border), ctypes.byref(depth)):
+        if not self.x.XGetGeometry(
+            self.dpy,
+            window,
+            ctypes.byref(root),
+            ctypes.byref(x),
+            ctypes.byref(y),
+            ctypes.byref(w),
+            ctypes.byref(h),
+            ctypes.byref(border),
+            ctypes.byref(depth),
+        ):
             raise HarnessError("window 0x%x is not on this display" % window)
         return w.value, h.value
 
@@ -368,21 +434,29 @@ class XConnection:
         img = self.x.XGetImage(self.dpy, window, 0, 0, w, h, ALL_PLANES, Z_PIXMAP)
         until = time.monotonic()
         if not img:
-            raise HarnessError("cannot read window 0x%x (X error %s): has it gone?"
-                               % (window, _x_errors or "?"))
+            raise HarnessError(
+                "cannot read window 0x%x (X error %s): has it gone?" % (window, _x_errors or "?")
+            )
         try:
             im = img.contents
-            if (im.bits_per_pixel != 32 or im.byte_order != 0 or im.red_mask != 0xFF0000
-                    or im.green_mask != 0xFF00 or im.blue_mask != 0xFF):
-                raise HarnessError("unexpected X image layout: %d bpp, byte order %d, masks "
-                                   "%x %x %x" % (im.bits_per_pixel, im.byte_order, im.red_mask,
-                                                 im.green_mask, im.blue_mask))
+            if (
+                im.bits_per_pixel != 32
+                or im.byte_order != 0
+                or im.red_mask != 0xFF0000
+                or im.green_mask != 0xFF00
+                or im.blue_mask != 0xFF
+            ):
+                raise HarnessError(
+                    "unexpected X image layout: %d bpp, byte order %d, masks "
+                    "%x %x %x"
+                    % (im.bits_per_pixel, im.byte_order, im.red_mask, im.green_mask, im.blue_mask)
+                )
             stride = im.bytes_per_line
             data = ctypes.string_at(im.data, stride * h)
         finally:
             self.x.XDestroyImage(img)
         if stride != 4 * w:
-            data = b"".join(data[y * stride:y * stride + 4 * w] for y in range(h))
+            data = b"".join(data[y * stride : y * stride + 4 * w] for y in range(h))
         # B, G, R, unused in memory: one slice per channel, no per-pixel Python.
         rgb = bytearray(3 * w * h)
         rgb[0::3] = data[2::4]
@@ -404,8 +478,16 @@ class XConnection:
     def move(self, window, x, y):
         """The pointer to (x, y) in the window's coordinates."""
         rx, ry, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
-        if not self.x.XTranslateCoordinates(self.dpy, window, self.root, x, y, ctypes.byref(rx),
-                                            ctypes.byref(ry), ctypes.byref(child)):
+        if not self.x.XTranslateCoordinates(
+            self.dpy,
+            window,
+            self.root,
+            x,
+            y,
+            ctypes.byref(rx),
+            ctypes.byref(ry),
+            ctypes.byref(child),
+        ):
             raise HarnessError("window 0x%x is not on this display" % window)
         self.t.XTestFakeMotionEvent(self.dpy, -1, rx.value, ry.value, 0)
         self.x.XSync(self.dpy, 0)
@@ -465,13 +547,18 @@ class Game:
         if self.terminal:
             master, err = os.openpty()
             tty.setraw(err)  # no "\r\n" for "\n"
-            self._reader = threading.Thread(target=self._copy_terminal, args=(master,),
-                                            daemon=True)
+            self._reader = threading.Thread(target=self._copy_terminal, args=(master,), daemon=True)
         self.started = time.monotonic()
         try:
-            self.proc = subprocess.Popen([self.exe], cwd=self.cwd, env=self.x.env(self.extra_env),
-                                         stdin=subprocess.DEVNULL, stdout=self._out, stderr=err,
-                                         start_new_session=True)
+            self.proc = subprocess.Popen(
+                [self.exe],
+                cwd=self.cwd,
+                env=self.x.env(self.extra_env),
+                stdin=subprocess.DEVNULL,
+                stdout=self._out,
+                stderr=err,
+                start_new_session=True,
+            )
         finally:
             if self.terminal:
                 os.close(err)
@@ -514,6 +601,7 @@ class Game:
         def read(name):
             with open(os.path.join(self._tmp, name), "rb") as f:
                 return f.read().decode(errors="replace")
+
         return read("stdout"), read("stderr")
 
     def cleanup_files(self):
@@ -541,10 +629,13 @@ class Game:
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if not self.running():
-                raise HarnessError("the game exited (%s) before its window appeared: %s"
-                                   % (self.proc.returncode, self.output()[1].strip()))
-            out = self.x.run("xdotool", "search", "--onlyvisible", "--name",
-                             "^%s$" % WINDOW_NAME, check=False)
+                raise HarnessError(
+                    "the game exited (%s) before its window appeared: %s"
+                    % (self.proc.returncode, self.output()[1].strip())
+                )
+            out = self.x.run(
+                "xdotool", "search", "--onlyvisible", "--name", "^%s$" % WINDOW_NAME, check=False
+            )
             ids = out.split()
             if ids:
                 self.window = int(ids[-1])
@@ -554,8 +645,9 @@ class Game:
             raise HarnessError("no window named %r within %gs" % (WINDOW_NAME, timeout))
         self.focus()
         # The window opens before the game has its mouse and pictures: ready means drawn.
-        self.wait_for(lambda s: s.rgb.count(0) != len(s.rgb), deadline - time.monotonic(),
-                      "the first frame")
+        self.wait_for(
+            lambda s: s.rgb.count(0) != len(s.rgb), deadline - time.monotonic(), "the first frame"
+        )
         # Input sent within ~0.2 s of the first frame can go unseen; give the game a moment.
         time.sleep(SETTLE)
         return self.window
@@ -609,8 +701,9 @@ class Game:
             if time.monotonic() > deadline:
                 raise AssertionError("timed out after %gs waiting for %s" % (timeout, what))
             if not self.running():
-                raise AssertionError("the game exited (%s) while waiting for %s"
-                                     % (self.proc.returncode, what))
+                raise AssertionError(
+                    "the game exited (%s) while waiting for %s" % (self.proc.returncode, what)
+                )
             if interval:
                 time.sleep(interval)
 
@@ -626,12 +719,14 @@ class Game:
         """Waits `seconds`, and longer if need be until the game's main thread has run
         GAME_SEES seconds of its frame loop meanwhile: on a busy machine a key held or released
         for a fixed time may fall wholly between two of the game's passes."""
+
         def ran():
             try:
                 with open("/proc/%d/task/%d/schedstat" % (self.proc.pid, self.proc.pid)) as f:
                     return int(f.read().split()[0]) / 1e9
             except (OSError, ValueError, IndexError):
                 return None
+
         start, before = time.monotonic(), ran()
         time.sleep(seconds)
         while before is not None and time.monotonic() - start < INPUT_BOUND:
@@ -687,8 +782,9 @@ def game_paths():
     game_dir = os.environ.get("GAME_DIR")
     exe = os.environ.get("GAME_EXE") or (game_dir and os.path.join(game_dir, "fila-banheiro"))
     if not game_dir or not os.path.isdir(game_dir) or not exe or not os.access(exe, os.X_OK):
-        raise HarnessError("GAME_DIR (%s) and GAME_EXE (%s) must name the built game"
-                           % (game_dir, exe))
+        raise HarnessError(
+            "GAME_DIR (%s) and GAME_EXE (%s) must name the built game" % (game_dir, exe)
+        )
     return exe, game_dir
 
 
@@ -717,14 +813,17 @@ class GameTestCase(unittest.TestCase):
         before = len(result.failures) + len(result.errors)
         super().run(result)
         if len(result.failures) + len(result.errors) > before:
-            folder = os.environ.get("WINDOW_ARTIFACTS") or os.path.join(tempfile.gettempdir(),
-                                                                         "fila-window-failures")
+            folder = os.environ.get("WINDOW_ARTIFACTS") or os.path.join(
+                tempfile.gettempdir(), "fila-window-failures"
+            )
             for i, g in enumerate(self.games):
                 try:
                     paths = g.save_screenshots(folder, "%s-%d" % (self.id(), i))
                     out, err = g.output()
-                    print("\n[game %d] stderr: %s\n[game %d] screenshots: %s"
-                          % (i, err.strip() or "(none)", i, " ".join(paths) or "(none)"))
+                    print(
+                        "\n[game %d] stderr: %s\n[game %d] screenshots: %s"
+                        % (i, err.strip() or "(none)", i, " ".join(paths) or "(none)")
+                    )
                 except Exception as e:  # a report must not hide the failure itself
                     print("\n[game %d] could not save screenshots: %s" % (i, e))
         for g in self.games:
@@ -738,12 +837,16 @@ class GameTestCase(unittest.TestCase):
 SANITIZER_ENV = {
     "ASAN_OPTIONS": "detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=40:exitcode=23",
     # Quoted: the path may hold spaces or colons.
-    "LSAN_OPTIONS": "suppressions=\"%s\":print_suppressions=1"
-                    % os.path.join(os.path.dirname(os.path.abspath(__file__)), "library.supp"),
+    "LSAN_OPTIONS": 'suppressions="%s":print_suppressions=1'
+    % os.path.join(os.path.dirname(os.path.abspath(__file__)), "library.supp"),
     "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
 }
-SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
-                   "ERROR: UndefinedBehaviorSanitizer")
+SANITIZER_MARKS = (
+    "ERROR: AddressSanitizer",
+    "ERROR: LeakSanitizer",
+    "runtime error:",
+    "ERROR: UndefinedBehaviorSanitizer",
+)
 
 
 def sanitizer_errors(text):

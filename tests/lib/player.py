@@ -101,8 +101,10 @@ class Player:
                 seen[-1][2] = shot
             else:
                 seen.append([text, shot, shot])
-        raise PlayError("no play screen %gs after the countdown started (saw %r)"
-                        % (timeout, [s[0] for s in seen]))
+        raise PlayError(
+            "no play screen %gs after the countdown started (saw %r)"
+            % (timeout, [s[0] for s in seen])
+        )
 
     def check_countdown(self, seen):
         """Fails unless the countdown showed "3", "2", "1", "GO" in order ("3" can be as short as
@@ -140,8 +142,10 @@ class Player:
         if self.left == 0:
             return  # the countdown follows at once; the next phase shows the score
         shot = self.g.wait_for(
-            lambda s: self.sc.screen(s) == "play" and self.sc.shows_score(s, self.score), ANSWER,
-            "SCORE: %d after sending %s %s" % (self.score, person, side))
+            lambda s: self.sc.screen(s) == "play" and self.sc.shows_score(s, self.score),
+            ANSWER,
+            "SCORE: %d after sending %s %s" % (self.score, person, side),
+        )
         # A right choice leaves the boxes as they were: the shot with the new score shows them.
         marks = self.sc.error_marks(shot)
         if marks != ERROR_MARKS[self.errors]:
@@ -162,8 +166,9 @@ class Player:
         if self.errors == 3:
             return self.wait_screen("gameover", ANSWER)
         marks = ERROR_MARKS[self.errors]
-        shot = self.g.wait_for(lambda s: self.sc.error_marks(s) == marks, ANSWER,
-                               "error boxes %r" % (marks,))
+        shot = self.g.wait_for(
+            lambda s: self.sc.error_marks(s) == marks, ANSWER, "error boxes %r" % (marks,)
+        )
         if not self.sc.shows_score(shot, self.score):
             raise PlayError("a wrong key changed the score")
         if self.read_play()[0] != person:
@@ -187,8 +192,10 @@ class Player:
         if not self.sc.shows_score(shot, self.score):
             raise PlayError("phase %d starts without SCORE: %d" % (self.phase, self.score))
         if self.sc.error_marks(shot) != ERROR_MARKS[self.errors]:
-            raise PlayError("phase %d starts with error boxes %r after %d errors"
-                            % (self.phase, self.sc.error_marks(shot), self.errors))
+            raise PlayError(
+                "phase %d starts with error boxes %r after %d errors"
+                % (self.phase, self.sc.error_marks(shot), self.errors)
+            )
         return seen
 
 

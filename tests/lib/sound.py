@@ -29,8 +29,27 @@ AUDIBLE = 0.03
 
 def rms(raw):
     """RMS amplitude (0..1) of the raw samples, measured by sox."""
-    r = subprocess.run(["sox", "-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2",
-                        raw, "-n", "stat"], capture_output=True, text=True, check=True)
+    r = subprocess.run(
+        [
+            "sox",
+            "-t",
+            "raw",
+            "-r",
+            "44100",
+            "-e",
+            "signed",
+            "-b",
+            "16",
+            "-c",
+            "2",
+            raw,
+            "-n",
+            "stat",
+        ],
+        capture_output=True,
+        text=True,
+        check=True,
+    )
     m = re.search(r"RMS\s+amplitude:\s+([0-9.]+)", r.stderr)
     if not m:
         raise AssertionError("no RMS amplitude from sox: " + r.stderr)

@@ -29,8 +29,9 @@ NO_WINE = "no Wine on this machine"  # CMake reports a test that prints this as 
 def release_zip():
     path = os.environ.get("WINDOWS_ZIP")
     if not path or not os.path.isfile(path):
-        raise harness.HarnessError("WINDOWS_ZIP (%s) must name the release: run "
-                                   "./scripts/windows.sh" % path)
+        raise harness.HarnessError(
+            "WINDOWS_ZIP (%s) must name the release: run " "./scripts/windows.sh" % path
+        )
     return path
 
 
@@ -39,8 +40,9 @@ def _program(*names):
         found = shutil.which(n) or (os.path.isfile(n) and os.access(n, os.X_OK) and n)
         if found:
             return found
-    raise harness.HarnessError("none of %s is installed (scripts/install-deps.sh windows)"
-                               % ", ".join(names))
+    raise harness.HarnessError(
+        "none of %s is installed (scripts/install-deps.sh windows)" % ", ".join(names)
+    )
 
 
 class Wine:
@@ -51,11 +53,14 @@ class Wine:
             self.wine = _program(*WINE)
         except harness.HarnessError:
             # A release without Wine still builds the zip; its tests say they did not run.
-            print("SKIPPED: %s (none of %s): the Windows zip is built but not played"
-                  % (NO_WINE, ", ".join(WINE)))
+            print(
+                "SKIPPED: %s (none of %s): the Windows zip is built but not played"
+                % (NO_WINE, ", ".join(WINE))
+            )
             raise unittest.SkipTest(NO_WINE) from None
-        self.wineserver = _program("wineserver", "/usr/lib/wine/wineserver64",
-                                   "/usr/lib/wine/wineserver")
+        self.wineserver = _program(
+            "wineserver", "/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver"
+        )
         self.root = self.xvfb = self.wm = None
         self.left_behind = []
 
@@ -64,19 +69,35 @@ class Wine:
             self.root = tempfile.mkdtemp(prefix="fila windows-")
             self.prefix = os.path.join(self.root, "prefix")
             self.xvfb = harness.Xvfb().__enter__()
-            self.wm = subprocess.Popen(["openbox"], env=self.xvfb.env(), start_new_session=True,
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
+            self.wm = subprocess.Popen(
+                ["openbox"],
+                env=self.xvfb.env(),
+                start_new_session=True,
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+            )
             self._wait_for_window_manager()
-            boot = subprocess.run([self.wine, "wineboot", "--init"], env=self.env(),
-                                  stdin=subprocess.DEVNULL, capture_output=True,
-                                  timeout=PREFIX_READY)
+            boot = subprocess.run(
+                [self.wine, "wineboot", "--init"],
+                env=self.env(),
+                stdin=subprocess.DEVNULL,
+                capture_output=True,
+                timeout=PREFIX_READY,
+            )
             if boot.returncode != 0:
-                raise harness.HarnessError("wineboot failed (%d): %s" % (
-                    boot.returncode, boot.stderr.decode(errors="replace")[-2000:]))
+                raise harness.HarnessError(
+                    "wineboot failed (%d): %s"
+                    % (boot.returncode, boot.stderr.decode(errors="replace")[-2000:])
+                )
             # Everything wineboot started settles before the first game.
-            subprocess.run([self.wineserver, "--wait"], env=self.env(), timeout=PREFIX_READY,
-                           stdin=subprocess.DEVNULL, capture_output=True)
+            subprocess.run(
+                [self.wineserver, "--wait"],
+                env=self.env(),
+                timeout=PREFIX_READY,
+                stdin=subprocess.DEVNULL,
+                capture_output=True,
+            )
         except BaseException:
             self.__exit__(None, None, None)
             raise
@@ -94,11 +115,16 @@ class Wine:
         raise harness.HarnessError("openbox did not start within %gs" % timeout)
 
     def env(self, extra=None):
-        e = {"WINEPREFIX": self.prefix, "WINEARCH": "win64", "WINEDEBUG": "-all",
-             # No prompts to install the .NET and HTML engines into the new prefix.
-             "WINEDLLOVERRIDES": "mscoree,mshtml=", "HOME": self.root,
-             # No sound device unless a test brings its own: none of the machine's is reached.
-             "PULSE_SERVER": "unix:%s/no-sound-server" % self.root}
+        e = {
+            "WINEPREFIX": self.prefix,
+            "WINEARCH": "win64",
+            "WINEDEBUG": "-all",
+            # No prompts to install the .NET and HTML engines into the new prefix.
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            "HOME": self.root,
+            # No sound device unless a test brings its own: none of the machine's is reached.
+            "PULSE_SERVER": "unix:%s/no-sound-server" % self.root,
+        }
         e.update(self.extra_env)
         e.update(extra or {})
         return self.xvfb.env(e)
@@ -118,8 +144,9 @@ class Wine:
         path = os.path.join(os.path.dirname(folder), "start.sh")
         game = '"%s" %s' % (before, EXE) if before else "./" + EXE
         with open(path, "w") as f:
-            f.write('#!/bin/sh\ncd "$(dirname "$0")/%s" && exec "%s" %s\n'
-                    % (FOLDER, self.wine, game))
+            f.write(
+                '#!/bin/sh\ncd "$(dirname "$0")/%s" && exec "%s" %s\n' % (FOLDER, self.wine, game)
+            )
         os.chmod(path, 0o755)
         return path
 
@@ -141,8 +168,13 @@ class Wine:
     def stop_all(self):
         """Ends every process of the prefix, its server last; returns those that outlived the
         server's own shutdown (and were killed)."""
-        subprocess.run([self.wineserver, "--kill"], env=self.env(), timeout=30,
-                       stdin=subprocess.DEVNULL, capture_output=True)
+        subprocess.run(
+            [self.wineserver, "--kill"],
+            env=self.env(),
+            timeout=30,
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+        )
         deadline = time.monotonic() + 10
         while self.processes() and time.monotonic() < deadline:
             time.sleep(0.1)
@@ -187,25 +219,49 @@ class SoundServer:
         self.dir = tempfile.mkdtemp(prefix="fila-pulse-")
         os.chmod(self.dir, 0o700)
         self.proc = subprocess.Popen(
-            ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1",
-             "-L", "module-null-sink sink_name=%s" % self.SINK, "-L", "module-native-protocol-unix"],
-            env=self.env(dict(os.environ)), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.PIPE, start_new_session=True)
+            [
+                "pulseaudio",
+                "--daemonize=no",
+                "-n",
+                "--exit-idle-time=-1",
+                "-L",
+                "module-null-sink sink_name=%s" % self.SINK,
+                "-L",
+                "module-native-protocol-unix",
+            ],
+            env=self.env(dict(os.environ)),
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE,
+            start_new_session=True,
+        )
         deadline = time.monotonic() + 20
-        while subprocess.run(["pactl", "list", "short", "sinks"], env=self.env(dict(os.environ)),
-                             capture_output=True).returncode != 0:
+        while (
+            subprocess.run(
+                ["pactl", "list", "short", "sinks"],
+                env=self.env(dict(os.environ)),
+                capture_output=True,
+            ).returncode
+            != 0
+        ):
             if self.proc.poll() is not None or time.monotonic() > deadline:
                 err = b"" if self.proc.poll() is None else self.proc.stderr.read()
                 self.__exit__(None, None, None)
-                raise harness.HarnessError("the sound server did not start: %s"
-                                           % err.decode(errors="replace")[-1500:])
+                raise harness.HarnessError(
+                    "the sound server did not start: %s" % err.decode(errors="replace")[-1500:]
+                )
             time.sleep(0.2)
         return self
 
     def env(self, base=None):
         e = dict(base or {})
-        e.update({"XDG_RUNTIME_DIR": self.dir, "PULSE_SERVER": "unix:%s/pulse/native" % self.dir,
-                  "PULSE_COOKIE": os.path.join(self.dir, "cookie")})
+        e.update(
+            {
+                "XDG_RUNTIME_DIR": self.dir,
+                "PULSE_SERVER": "unix:%s/pulse/native" % self.dir,
+                "PULSE_COOKIE": os.path.join(self.dir, "cookie"),
+            }
+        )
         return e
 
     def record(self, path):
@@ -213,10 +269,20 @@ class SoundServer:
         .terminate())."""
         out = open(path, "wb")
         try:
-            return subprocess.Popen(["parec", "--device=%s.monitor" % self.SINK, "--raw",
-                                     "--format=s16le", "--rate=44100", "--channels=2"],
-                                    env=self.env(dict(os.environ)), stdin=subprocess.DEVNULL,
-                                    stdout=out, stderr=subprocess.DEVNULL)
+            return subprocess.Popen(
+                [
+                    "parec",
+                    "--device=%s.monitor" % self.SINK,
+                    "--raw",
+                    "--format=s16le",
+                    "--rate=44100",
+                    "--channels=2",
+                ],
+                env=self.env(dict(os.environ)),
+                stdin=subprocess.DEVNULL,
+                stdout=out,
+                stderr=subprocess.DEVNULL,
+            )
         finally:
             out.close()
 

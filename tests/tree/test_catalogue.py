@@ -35,8 +35,13 @@ def spellings(top, names):
 class OneCatalogue(unittest.TestCase):
     def test_no_file_of_the_tree_spells_an_asset_file_name(self):
         found = spellings(tree.TOP, catalogo.FILES)
-        self.assertEqual(found, [], "\n".join(
-            "%s:%d spells %s: take it from %s" % (f, n, name, CATALOGUE) for f, n, name in found))
+        self.assertEqual(
+            found,
+            [],
+            "\n".join(
+                "%s:%d spells %s: take it from %s" % (f, n, name, CATALOGUE) for f, n, name in found
+            ),
+        )
 
     def test_the_check_finds_a_spelt_name_and_skips_what_is_not_code(self):
         name = catalogo.FILES[0]

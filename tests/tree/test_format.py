@@ -27,8 +27,12 @@ def clang_format():
 
 def unformatted(tool, top, files):
     """The files clang-format would change, with its first complaint about each."""
-    r = subprocess.run([tool, "--dry-run", "--Werror", "--style=file"] + files, cwd=top,
-                       capture_output=True, text=True)
+    r = subprocess.run(
+        [tool, "--dry-run", "--Werror", "--style=file"] + files,
+        cwd=top,
+        capture_output=True,
+        text=True,
+    )
     first = {}
     for m in re.finditer(r"^(\S+?):(\d+):\d+: error", r.stderr, re.M):
         first.setdefault(os.path.relpath(os.path.join(top, m.group(1)), top), int(m.group(2)))
@@ -49,8 +53,12 @@ class Format(unittest.TestCase):
         files = [f for f in tree.files() if f.endswith(SOURCES)]
         self.assertIn(os.path.join("src", "Jogo.cpp"), files)
         bad = unformatted(self.tool, tree.TOP, files)
-        self.assertEqual(bad, {}, "run clang-format -i on: " + " ".join(
-            "%s (line %d)" % (f, n) for f, n in sorted(bad.items())))
+        self.assertEqual(
+            bad,
+            {},
+            "run clang-format -i on: "
+            + " ".join("%s (line %d)" % (f, n) for f, n in sorted(bad.items())),
+        )
 
     def test_the_check_finds_a_file_off_the_style(self):
         with tempfile.TemporaryDirectory() as top:
@@ -59,8 +67,9 @@ class Format(unittest.TestCase):
                 f.write("int  soma(int a,int b){return a+b;}\n")
             with open(os.path.join(top, "certo.cpp"), "w") as f:
                 f.write("int soma(int a, int b) { return a + b; }\n")
-            self.assertEqual(unformatted(self.tool, top, ["torto.cpp", "certo.cpp"]),
-                             {"torto.cpp": 1})
+            self.assertEqual(
+                unformatted(self.tool, top, ["torto.cpp", "certo.cpp"]), {"torto.cpp": 1}
+            )
 
 
 if __name__ == "__main__":

@@ -10,9 +10,13 @@ def files(top=TOP):
     CMakeCache.txt) and hidden folders other than .ci are not the tree's own."""
     out = []
     for root, dirs, names in os.walk(top):
-        dirs[:] = sorted(d for d in dirs
-                         if (not d.startswith(".") or d == ".ci") and d != "__pycache__"
-                         and not os.path.exists(os.path.join(root, d, "CMakeCache.txt")))
+        dirs[:] = sorted(
+            d
+            for d in dirs
+            if (not d.startswith(".") or d == ".ci")
+            and d != "__pycache__"
+            and not os.path.exists(os.path.join(root, d, "CMakeCache.txt"))
+        )
         for name in sorted(names):
             path = os.path.join(root, name)
             if os.path.isfile(path):

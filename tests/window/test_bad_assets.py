@@ -47,36 +47,60 @@ def garbage(name):
 
 def patch(offset, fmt, *values):
     """A change writing `values` (struct format `fmt`) at `offset` of a file."""
+
     def change(data):
         struct.pack_into(fmt, data, offset, *values)
+
     return change
 
 
 def cut(fraction):
     def change(data):
-        del data[int(len(data) * fraction):]
+        del data[int(len(data) * fraction) :]
+
     return change
 
 
 def compressed_person(rows):
     """The man's picture as an 8-bit run-length picture whose compressed rows are `rows`."""
+
     def change(data):
-        header = struct.pack("<2sIHHIIiiHHIIiiII", b"BM", 1078 + len(rows), 0, 0, 1078, 40,
-                             100, 120, 1, 8, 1, len(rows), 2835, 2835, 256, 0)
+        header = struct.pack(
+            "<2sIHHIIiiHHIIiiII",
+            b"BM",
+            1078 + len(rows),
+            0,
+            0,
+            1078,
+            40,
+            100,
+            120,
+            1,
+            8,
+            1,
+            len(rows),
+            2835,
+            2835,
+            256,
+            0,
+        )
         data[:] = header + bytes(1024) + rows
+
     return change
 
 
 def one_pixel_pcx(data):
     """A valid 1x1 256-colour PCX: a picture, but no grid of glyph cells."""
-    header = struct.pack("<BBBBHHHHHH48sBBHH58s", 10, 5, 1, 8, 0, 0, 0, 0, 72, 72, bytes(48), 0,
-                         1, 2, 1, bytes(58))
+    header = struct.pack(
+        "<BBBBHHHHHH48sBBHH58s", 10, 5, 1, 8, 0, 0, 0, 0, 72, 72, bytes(48), 0, 1, 2, 1, bytes(58)
+    )
     data[:] = header + bytes([0xC2, 0xFF]) + b"\x0c" + bytes(768)
 
 
 def replace_with(new):
     def change(data):
         data[:] = new
+
     return change
 
 
@@ -86,26 +110,44 @@ DAMAGED = [
     (FILE["homem"], cut(0.5), "cut short: 36,054 bytes expected, 18,027 found"),
     (FILE["telaJogo"], patch(18, "<ii", 10, 10), "800×600 expected for a background, 10×10 found"),
     (FILE["homem"], patch(18, "<ii", 65536, 65536), "65536×65536 pixels"),
-    (FILE["homem"], patch(18, "<I", 2 ** 31), "-2147483648×120 pixels"),
-    (FILE["homem"], patch(22, "<I", 2 ** 31), "100×2147483648 pixels"),
-    (FILE["homem"], patch(14, "<I", 64),
-     "a 64-byte picture header: 12, 40, 108 or 124 bytes expected; save it as a 24-bit BMP"),
+    (FILE["homem"], patch(18, "<I", 2**31), "-2147483648×120 pixels"),
+    (FILE["homem"], patch(22, "<I", 2**31), "100×2147483648 pixels"),
+    (
+        FILE["homem"],
+        patch(14, "<I", 64),
+        "a 64-byte picture header: 12, 40, 108 or 124 bytes expected; save it as a 24-bit BMP",
+    ),
     (FILE["homem"], patch(28, "<H", 64), "64 bits per pixel"),
-    (FILE["homem"], compressed_person(bytes([255, 7, 0, 1])),
-     "damaged compressed rows: a run goes past the end of row 1"),
-    (FILE["homem"], compressed_person(bytes([0, 2, 0, 200, 0, 1])),
-     "damaged compressed rows: a move leaves the picture"),
-    (FILE["homem"], compressed_person(bytes([100, 7, 0, 0])),
-     "cut short: the compressed rows stop at row 2 of 120, with no end mark"),
+    (
+        FILE["homem"],
+        compressed_person(bytes([255, 7, 0, 1])),
+        "damaged compressed rows: a run goes past the end of row 1",
+    ),
+    (
+        FILE["homem"],
+        compressed_person(bytes([0, 2, 0, 200, 0, 1])),
+        "damaged compressed rows: a move leaves the picture",
+    ),
+    (
+        FILE["homem"],
+        compressed_person(bytes([100, 7, 0, 0])),
+        "cut short: the compressed rows stop at row 2 of 120, with no end mark",
+    ),
     (FILE["fonte"], cut(0.5), "cut short: the rows stop at row "),
     (FILE["fonte"], patch(8, "<H", 65535), "65536×"),
     (FILE["fonte"], one_pixel_pcx, "no glyph cells"),
     (FILE["gameMusic"], cut(0.5), "cut short: "),
     (FILE["gameMusic"], patch(12, ">H", 0), "division 0"),
-    (FILE["gameMusic"], patch(MIDI_TRACK1, "5B", *[0x81] * 5),
-     "track 1 is damaged: a number longer than four bytes"),
-    (FILE["gameMusic"], replace_with(b"MThd\0\0\0\x06\0\0\0\x01\x01\xe0MTrk\0\0\0\x04\0\xff\x2f\0"),
-     "every track ends at its first tick: the tune lasts no time to loop"),
+    (
+        FILE["gameMusic"],
+        patch(MIDI_TRACK1, "5B", *[0x81] * 5),
+        "track 1 is damaged: a number longer than four bytes",
+    ),
+    (
+        FILE["gameMusic"],
+        replace_with(b"MThd\0\0\0\x06\0\0\0\x01\x01\xe0MTrk\0\0\0\x04\0\xff\x2f\0"),
+        "every track ends at its first tick: the tune lasts no time to loop",
+    ),
 ]
 
 
@@ -165,8 +207,11 @@ class BadAssets(unittest.TestCase):
         out, err = g.output()
         g.stop()
         lines = [l for l in err.splitlines() if l.startswith("fila-banheiro:")]
-        self.assertGreater(status, 0, "status %d (negative: killed by that signal); "
-                           "stderr: %s" % (status, err[-2000:]))
+        self.assertGreater(
+            status,
+            0,
+            "status %d (negative: killed by that signal); " "stderr: %s" % (status, err[-2000:]),
+        )
         self.assertEqual(harness.sanitizer_errors(err), [], err[-4000:])
         self.assertEqual(len(lines), 1, err[-2000:])
         self.assertIn('"%s"' % name, lines[0])
@@ -175,8 +220,11 @@ class BadAssets(unittest.TestCase):
             self.assertEqual(status, 1, err[-2000:])
         if reason is not None:
             self.assertIn('"%s" from %s: %s' % (name, game, reason), lines[0])
-        self.assertEqual(self.xvfb.run("xdotool", "search", "--name", harness.WINDOW_NAME,
-                                       check=False), b"", "a window was left open")
+        self.assertEqual(
+            self.xvfb.run("xdotool", "search", "--name", harness.WINDOW_NAME, check=False),
+            b"",
+            "a window was left open",
+        )
         self.assertEqual(out, "")
         self.assertEqual(snapshot(case), before, "the game wrote files")
         self.assertEqual(snapshot(self.template), template_before)
@@ -206,11 +254,13 @@ class BadAssets(unittest.TestCase):
         def write(path):
             with open(path, "wb") as f:
                 f.write(garbage(os.path.basename(path)))
+
         for name in ASSETS:
             self.run_with(name, write)
 
     def test_damaged(self):
         for name, change, reason in DAMAGED:
+
             def damage(path, change=change):
                 # The game's copy is gone already: damage a fresh one of the template's.
                 with open(os.path.join(self.template, os.path.basename(path)), "rb") as f:
@@ -218,16 +268,19 @@ class BadAssets(unittest.TestCase):
                 change(data)
                 with open(path, "wb") as f:
                     f.write(data)
+
             self.run_with(name, damage, reason)
 
 
 def top_row_first(data):
     """The same uncompressed BMP stored top row first."""
-    start, width, height, bits = (struct.unpack_from("<I", data, 10)[0],
-                                  *struct.unpack_from("<iiHH", data, 18)[0:2],
-                                  struct.unpack_from("<H", data, 28)[0])
+    start, width, height, bits = (
+        struct.unpack_from("<I", data, 10)[0],
+        *struct.unpack_from("<iiHH", data, 18)[0:2],
+        struct.unpack_from("<H", data, 28)[0],
+    )
     row = (width * bits + 31) // 32 * 4
-    rows = [data[start + y * row:start + (y + 1) * row] for y in range(height)]
+    rows = [data[start + y * row : start + (y + 1) * row] for y in range(height)]
     return data[:22] + struct.pack("<i", -height) + data[26:start] + b"".join(reversed(rows))
 
 
@@ -249,8 +302,9 @@ class EditedPictures(player.PlayTestCase):
             subprocess.run([harness.CONVERT, path, *options, path], check=True)
             with open(path, "rb") as f:
                 self.assertEqual(struct.unpack_from("<I", f.read(), 14)[0], 124, name)
-        convert(FILE["telaInstrucoes"])                # 24 bits, ImageMagick's newer header
-        convert(FILE["botao"], "-alpha", "set")        # 32 bits with an alpha mask
+
+        convert(FILE["telaInstrucoes"])  # 24 bits, ImageMagick's newer header
+        convert(FILE["botao"], "-alpha", "set")  # 32 bits with an alpha mask
         with open(os.path.join(self.game_dir, FILE["telaIdentidade"]), "rb") as f:
             flipped = top_row_first(f.read())
         with open(os.path.join(game, FILE["telaIdentidade"]), "wb") as f:
@@ -275,8 +329,13 @@ class EditedPictures(player.PlayTestCase):
         original = screens(self.exe, self.game_dir)
         edited = screens(os.path.join(game, os.path.basename(self.exe)), game)
         for name, a, b in zip(("instructions", "identity"), original, edited):
-            differ = 0 if a.rgb == b.rgb else sum(
-                a.pixel(x, y) != b.pixel(x, y) for y in range(a.height) for x in range(a.width))
+            differ = (
+                0
+                if a.rgb == b.rgb
+                else sum(
+                    a.pixel(x, y) != b.pixel(x, y) for y in range(a.height) for x in range(a.width)
+                )
+            )
             self.assertEqual(differ, 0, "%s: %d pixels differ" % (name, differ))
 
 

@@ -119,8 +119,12 @@ class LostDisplay(player.PlayTestCase):
             with self.subTest(round=round, exe=os.path.basename(exe), server=how.name):
                 x = harness.Xvfb().__enter__()
                 self.addCleanup(x.__exit__, None, None, None)
-                g = harness.Game(exe, self.game_dir, x, env=dict(
-                    harness.SANITIZER_ENV, ALSA_CONFIG_PATH=os.devnull))
+                g = harness.Game(
+                    exe,
+                    self.game_dir,
+                    x,
+                    env=dict(harness.SANITIZER_ENV, ALSA_CONFIG_PATH=os.devnull),
+                )
                 self.games.append(g)
                 self.addCleanup(g.stop)
                 g.start()
@@ -154,12 +158,20 @@ class NoDisplay(unittest.TestCase):
         for display, why in cases:
             with self.subTest(display=display):
                 e = dict(env, DISPLAY=display) if display else env
-                r = subprocess.run([exe], cwd=game_dir, env=e, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                   timeout=10, text=True)
+                r = subprocess.run(
+                    [exe],
+                    cwd=game_dir,
+                    env=e,
+                    stdin=subprocess.DEVNULL,
+                    stdout=subprocess.DEVNULL,
+                    stderr=subprocess.PIPE,
+                    timeout=10,
+                    text=True,
+                )
                 self.assertEqual(r.returncode, 1, r.stderr)
-                self.assertTrue(r.stderr.startswith(
-                    "fila-banheiro: cannot start the game library"), r.stderr)
+                self.assertTrue(
+                    r.stderr.startswith("fila-banheiro: cannot start the game library"), r.stderr
+                )
                 self.assertIn(why, r.stderr)
                 self.assertEqual(r.stderr.count("\n"), 1, "one line: " + r.stderr)
                 self.assertTrue(r.stderr.endswith("\n"), r.stderr)
@@ -184,13 +196,17 @@ class Refusal(player.PlayTestCase):
             elif os.path.isfile(src) and f != self.MISSING:
                 os.symlink(src, os.path.join(self.game, f))
         self.own_exe = os.path.join(self.game, os.path.basename(self.exe))
-        self.line = ('fila-banheiro: cannot load "%s" from %s: No such file or directory\n'
-                     % (self.MISSING, self.game))
+        self.line = 'fila-banheiro: cannot load "%s" from %s: No such file or directory\n' % (
+            self.MISSING,
+            self.game,
+        )
 
     def test_one_line_on_a_terminal(self):
         raw = os.path.join(self.folder, "out.raw")
-        devices = (("a sound device", sound_device(self, raw)),
-                   ("no sound device", {"ALSA_CONFIG_PATH": os.devnull}))
+        devices = (
+            ("a sound device", sound_device(self, raw)),
+            ("no sound device", {"ALSA_CONFIG_PATH": os.devnull}),
+        )
         for name, env in devices:
             with self.subTest(name):
                 if os.path.exists(raw):
@@ -199,22 +215,26 @@ class Refusal(player.PlayTestCase):
                 self.assertEqual(g.wait_exit(10), 1)
                 out, err = g.output()
                 self.assertEqual((out, err), ("", self.line))
-                self.assertEqual(os.path.exists(raw), name == "a sound device",
-                                 "the sound device was opened")
+                self.assertEqual(
+                    os.path.exists(raw), name == "a sound device", "the sound device was opened"
+                )
 
     def test_message_window_without_a_terminal(self):
-        g = harness.Game(self.own_exe, self.game, self.xvfb, env={"ALSA_CONFIG_PATH": os.devnull},
-                         terminal=False)
+        g = harness.Game(
+            self.own_exe, self.game, self.xvfb, env={"ALSA_CONFIG_PATH": os.devnull}, terminal=False
+        )
         self.games.append(g)
         self.addCleanup(g.stop)
         g.start()
         window = None
         deadline = time.monotonic() + 10
         while window is None and time.monotonic() < deadline:
-            self.assertIsNone(g.returncode, "the game ended without showing its message: %s"
-                              % g.output()[1])
-            for w in self.xvfb.run("xdotool", "search", "--onlyvisible", "--name", "^xmessage$",
-                                   check=False).split():
+            self.assertIsNone(
+                g.returncode, "the game ended without showing its message: %s" % g.output()[1]
+            )
+            for w in self.xvfb.run(
+                "xdotool", "search", "--onlyvisible", "--name", "^xmessage$", check=False
+            ).split():
                 command = self.xvfb.run("xprop", "-id", w, "WM_COMMAND").decode(errors="replace")
                 # xprop shows the message as a C string: quotes and newlines escaped.
                 if self.line.rstrip("\n").replace('"', '\\"') in command:

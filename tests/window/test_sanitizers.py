@@ -49,7 +49,7 @@ class Sanitizers(player.PlayTestCase):
         err = g.output()[1]
         # What library.supp let through, for the record.
         if "Suppressions used:" in err:
-            print(err[err.index("Suppressions used:"):])
+            print(err[err.index("Suppressions used:") :])
         self.assertEqual(harness.sanitizer_errors(err), [], err[-6000:])
         self.assertEqual(status, 0, err[-3000:])
 

@@ -62,9 +62,12 @@ class Scenarios(player.PlayTestCase):
             changes = [Change(a[2], b[1]) for a, b in zip(seen, seen[1:])]
             changes.append(Change(seen[-1][2], p.first_play))
             changes = changes[-3:]  # 2->1, 1->GO, GO->play: each a whole second after the last
-            reasons = [harness.judge_interval(g, a, b, 1.0, 1.0, "countdown step")
-                       for a, b in zip(changes, changes[1:])]
+            reasons = [
+                harness.judge_interval(g, a, b, 1.0, 1.0, "countdown step")
+                for a, b in zip(changes, changes[1:])
+            ]
             return "; ".join(r for r in reasons if r) or None
+
         self.measure(attempt)
 
     def test_three_wrong_keys_end_the_game(self):
@@ -74,8 +77,10 @@ class Scenarios(player.PlayTestCase):
         p.make_error()  # one box marked
         p.make_error()  # both
         shot = p.make_error()  # game over
-        self.assertTrue(self.sc.shows_final_score(shot, p.score),
-                        "game over does not show the score %d" % p.score)
+        self.assertTrue(
+            self.sc.shows_final_score(shot, p.score),
+            "game over does not show the score %d" % p.score,
+        )
         time.sleep(1.0)
         self.assertEqual(self.sc.screen(g.screenshot()), "gameover")
 
@@ -102,8 +107,9 @@ class Scenarios(player.PlayTestCase):
             g, p = self.start_playing()
             start = Change(p.before_play, p.first_play)
             time.sleep(max(0.0, 11.5 - (time.monotonic() - start.hi)))
-            self.assertEqual(self.sc.screen(g.screenshot()), "play",
-                             "the phase ended before 11.5 s")
+            self.assertEqual(
+                self.sc.screen(g.screenshot()), "play", "the phase ended before 11.5 s"
+            )
             # Only the game-over test in the loop, which fails fast on any other screen, so
             # that captures follow each other closely; the last play shot is found afterwards.
             shots = []
@@ -115,8 +121,8 @@ class Scenarios(player.PlayTestCase):
                 self.assertLess(time.monotonic() - start.lo, 14, "no game over after 14 s")
             before = next(s for s in reversed(shots) if self.sc.is_screen(s, "play"))
             self.assertTrue(self.sc.shows_final_score(shot, 0))
-            return harness.judge_interval(g, start, Change(before, shot), 12.0, 12.15,
-                                          "phase")
+            return harness.judge_interval(g, start, Change(before, shot), 12.0, 12.15, "phase")
+
         self.measure(attempt)
 
     def test_esc_quits_at_once(self):

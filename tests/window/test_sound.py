@@ -4,7 +4,6 @@ cannot play, and silent play without a device."""
 import os
 import re
 import shutil
-import subprocess
 import tempfile
 import time
 import unittest
@@ -20,8 +19,7 @@ MUSIC_OFF = "fila-banheiro: the music is off: "
 
 def tune_of(events):
     """A one-track tune, 480 ticks a beat, around the track's `events`."""
-    return (b"MThd\0\0\0\x06\0\0\0\x01\x01\xe0MTrk" + len(events).to_bytes(4, "big")
-            + events)
+    return b"MThd\0\0\0\x06\0\0\0\x01\x01\xe0MTrk" + len(events).to_bytes(4, "big") + events
 
 
 class Sound(player.PlayTestCase):
@@ -75,16 +73,24 @@ class Sound(player.PlayTestCase):
             def change(path):
                 with open(path, "wb") as f:
                     f.write(data)
+
             return change
+
         cases = [
             # name, change to patches.dat, what the line says
             ("missing", os.remove, "patches.dat is missing from "),
-            ("a folder", lambda path: (os.remove(path), os.mkdir(path)),
-             "patches.dat is missing from "),
+            (
+                "a folder",
+                lambda path: (os.remove(path), os.mkdir(path)),
+                "patches.dat is missing from ",
+            ),
             ("empty", write(b""), "is cut short or empty"),
-            ("cut short", write(good[:len(good) // 3]), "is damaged"),
-            ("garbage after its first header", write(good[:200] + bytes(range(256)) * 3000),
-             "is damaged"),
+            ("cut short", write(good[: len(good) // 3]), "is damaged"),
+            (
+                "garbage after its first header",
+                write(good[:200] + bytes(range(256)) * 3000),
+                "is damaged",
+            ),
             ("not a datafile", write(b"MThd" + good[4:]), "is not an uncompressed datafile"),
         ]
         for name, change, says in cases:
@@ -136,32 +142,44 @@ class Sound(player.PlayTestCase):
         level = rms(self.raw)
         self.assertGreater(level, 0.03, "the music is (nearly) silent: RMS %.4f" % level)
         with open(os.path.join(game, "allegro.cfg")) as f:
-            self.assertEqual(f.read(), "[sound]\npatches = %s\n" % other, "the file is the player's")
+            self.assertEqual(
+                f.read(), "[sound]\npatches = %s\n" % other, "the file is the player's"
+            )
 
     def test_damaged_tunes_refused_with_a_sound_device(self):
         # With a device the library would play these, and crash or freeze in its player.
         tune = catalogo.FILE_OF["gameMusic"]
         with open(os.path.join(self.game_dir, tune), "rb") as f:
             good = f.read()
-        change = re.search(rb"\x00[\xc0-\xcf][\x00-\x7f]", good[good.index(b"MTrk"):])
+        change = re.search(rb"\x00[\xc0-\xcf][\x00-\x7f]", good[good.index(b"MTrk") :])
         self.assertIsNotNone(change, "the tune has no program change to damage")
         program = good.index(b"MTrk") + change.start() + 2
         first_event = good.index(b"MTrk") + 8
 
         def damaged(at, data):
-            return good[:at] + data + good[at + len(data):]
+            return good[:at] + data + good[at + len(data) :]
+
         cases = [
             ("division 0", damaged(12, b"\0\0"), "division 0"),
             ("program change 0xFF", damaged(program, b"\xff"), "a note or control value above 127"),
-            ("runaway number", damaged(first_event, b"\x81" * 5), "a number longer than four bytes"),
+            (
+                "runaway number",
+                damaged(first_event, b"\x81" * 5),
+                "a number longer than four bytes",
+            ),
             # Looped, it restarted for ever inside the library's timer: the countdown stuck on
             # 3, and Esc hung.
-            ("no time at all", tune_of(b"\x00\xc0\x05\x00\xff\x2f\x00"),
-             "every track ends at its first tick"),
+            (
+                "no time at all",
+                tune_of(b"\x00\xc0\x05\x00\xff\x2f\x00"),
+                "every track ends at its first tick",
+            ),
             # The library's instrument scan marked program 255 in a table of 128.
-            ("program change after the end",
-             tune_of(b"\x00\x90\x3c\x40\x60\x80\x3c\x00\x00\xff\x2f\x00\x00\xc0\xff"),
-             "the library's instrument scan would read an instrument above 127"),
+            (
+                "program change after the end",
+                tune_of(b"\x00\x90\x3c\x40\x60\x80\x3c\x00\x00\xff\x2f\x00\x00\xc0\xff"),
+                "the library's instrument scan would read an instrument above 127",
+            ),
         ]
         for name, data, says in cases:
             with self.subTest(name):
@@ -174,8 +192,9 @@ class Sound(player.PlayTestCase):
                 err = g.output()[1]
                 self.assertEqual(status, 1, err)
                 self.assertEqual(len(err.splitlines()), 1, err)
-                self.assertTrue(err.startswith('fila-banheiro: cannot load "%s" from %s: '
-                                               % (tune, game)), err)
+                self.assertTrue(
+                    err.startswith('fila-banheiro: cannot load "%s" from %s: ' % (tune, game)), err
+                )
                 self.assertIn(says, err)
 
     def test_failing_sound_output_says_so_once(self):
@@ -187,8 +206,11 @@ class Sound(player.PlayTestCase):
         g.tap("Escape")
         self.assertEqual(g.wait_exit(3), 0)
         err = g.output()[1]
-        self.assertEqual(err.splitlines(), [MUSIC_OFF + "the sound device failed: "
-                                            "Input/output error"], err[-2000:])
+        self.assertEqual(
+            err.splitlines(),
+            [MUSIC_OFF + "the sound device failed: " "Input/output error"],
+            err[-2000:],
+        )
 
     def test_plays_without_a_sound_device(self):
         # An empty configuration: not even a default device. ALSA's own complaints stay quiet.

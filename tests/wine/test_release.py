@@ -13,9 +13,22 @@ import wine
 
 OBJDUMP = "x86_64-w64-mingw32-objdump"
 # DLLs every Windows has; the game must not need a compiler's or a library's DLL beside it.
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "ole32.dll", "winmm.dll",
-               "ddraw.dll", "dsound.dll", "dinput.dll", "dinput8.dll", "msvcrt.dll",
-               "advapi32.dll", "shell32.dll", "comdlg32.dll", "ws2_32.dll"}
+SYSTEM_DLLS = {
+    "kernel32.dll",
+    "user32.dll",
+    "gdi32.dll",
+    "ole32.dll",
+    "winmm.dll",
+    "ddraw.dll",
+    "dsound.dll",
+    "dinput.dll",
+    "dinput8.dll",
+    "msvcrt.dll",
+    "advapi32.dll",
+    "shell32.dll",
+    "comdlg32.dll",
+    "ws2_32.dll",
+}
 PLAYERS_TEXT = "LEIA-ME.txt"
 # The synthesiser's instruments, the Linux game's own, and their licence beside them.
 INSTRUMENTS = "patches.dat"
@@ -50,8 +63,10 @@ class Release(unittest.TestCase):
 
     def test_one_folder_with_the_game_its_files_and_the_players_text(self):
         files = {n for n in self.names if not n.endswith("/")}
-        expected = {wine.FOLDER + "/" + n for n in assets() + [wine.EXE, PLAYERS_TEXT,
-                                                             INSTRUMENTS, INSTRUMENTS_LICENCE]}
+        expected = {
+            wine.FOLDER + "/" + n
+            for n in assets() + [wine.EXE, PLAYERS_TEXT, INSTRUMENTS, INSTRUMENTS_LICENCE]
+        }
         self.assertEqual(len(assets()), 27)
         self.assertEqual(sorted(files - expected), [], "files that do not belong")
         self.assertEqual(sorted(expected - files), [], "files missing")
@@ -62,10 +77,12 @@ class Release(unittest.TestCase):
         game_dir = os.environ["GAME_DIR"]
         for name in assets() + [INSTRUMENTS]:
             with self.subTest(name=name):
-                with open(os.path.join(self.folder, name), "rb") as a, \
-                        open(os.path.join(game_dir, name), "rb") as b:
-                    self.assertTrue(undated(a.read()) == undated(b.read()),
-                                    "%s differs from the Linux game's" % name)
+                with open(os.path.join(self.folder, name), "rb") as a:
+                    with open(os.path.join(game_dir, name), "rb") as b:
+                        self.assertTrue(
+                            undated(a.read()) == undated(b.read()),
+                            "%s differs from the Linux game's" % name,
+                        )
 
     def test_instruments_licence_is_the_gpl_with_its_source(self):
         with open(os.path.join(self.folder, INSTRUMENTS_LICENCE), "rb") as f:
@@ -76,27 +93,40 @@ class Release(unittest.TestCase):
         self.assertNotIn("\n", text.replace("\r\n", ""), "a line end Notepad does not show")
 
     def test_windowed_program_needing_only_system_dlls(self):
-        dump = subprocess.run([OBJDUMP, "-p", self.exe], capture_output=True, check=True,
-                              text=True).stdout
+        dump = subprocess.run(
+            [OBJDUMP, "-p", self.exe], capture_output=True, check=True, text=True
+        ).stdout
         dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", dump)}
         self.assertIn("kernel32.dll", dlls, "no import table read")
         self.assertEqual(sorted(dlls - SYSTEM_DLLS), [], "imports beyond Windows' own DLLs")
         self.assertRegex(dump, r"Subsystem\s+0*2\b", "not a windowed (GUI) program")
-        self.assertIn("pei-x86-64", subprocess.run([OBJDUMP, "-f", self.exe], capture_output=True,
-                                                   check=True, text=True).stdout)
+        self.assertIn(
+            "pei-x86-64",
+            subprocess.run(
+                [OBJDUMP, "-f", self.exe], capture_output=True, check=True, text=True
+            ).stdout,
+        )
 
     def test_carries_the_games_icon(self):
         # The library gives its window the icon named allegro_icon; Explorer shows it too.
-        listing = subprocess.run(["wrestool", "--list", "--type=14", self.exe],
-                                 capture_output=True, check=True, text=True).stdout
+        listing = subprocess.run(
+            ["wrestool", "--list", "--type=14", self.exe],
+            capture_output=True,
+            check=True,
+            text=True,
+        ).stdout
         self.assertIn("--name='ALLEGRO_ICON'", listing)
-        ico = subprocess.run(["wrestool", "--extract", "--type=14", "--name=ALLEGRO_ICON",
-                              self.exe], capture_output=True, check=True).stdout
+        ico = subprocess.run(
+            ["wrestool", "--extract", "--type=14", "--name=ALLEGRO_ICON", self.exe],
+            capture_output=True,
+            check=True,
+        ).stdout
         with tempfile.NamedTemporaryFile(suffix=".ico") as f:
             f.write(ico)
             f.flush()
-            sizes = subprocess.run(["icotool", "--list", f.name], capture_output=True,
-                                   check=True, text=True).stdout
+            sizes = subprocess.run(
+                ["icotool", "--list", f.name], capture_output=True, check=True, text=True
+            ).stdout
         for n in (16, 32, 48, 256):
             self.assertRegex(sizes, r"--width=%d --height=%d" % (n, n))
 

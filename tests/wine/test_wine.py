@@ -45,8 +45,9 @@ class WineGame(harness.Game):
             # What Wine did show says whether the game hung or its window went unnamed.
             tree = self.x.run("xwininfo", "-root", "-tree", check=False).decode(errors="replace")
             shown = [l.strip() for l in tree.splitlines() if '"' in l and "has no name" not in l]
-            raise harness.HarnessError("%s; windows: %s; stderr: %s"
-                                       % (e, shown, self.output()[1][-1500:])) from None
+            raise harness.HarnessError(
+                "%s; windows: %s; stderr: %s" % (e, shown, self.output()[1][-1500:])
+            ) from None
 
 
 class WineTestCase(player.PlayTestCase):
@@ -97,8 +98,13 @@ class WineTestCase(player.PlayTestCase):
     TERMINAL = True
 
     def start_game(self, exe=None, cwd=None, env=None, window=True):
-        g = WineGame(exe or self.exe, cwd or self.game_dir, self.xvfb,
-                     dict(self.wine.env(), **(env or {})), terminal=self.TERMINAL)
+        g = WineGame(
+            exe or self.exe,
+            cwd or self.game_dir,
+            self.xvfb,
+            dict(self.wine.env(), **(env or {})),
+            terminal=self.TERMINAL,
+        )
         self.games.append(g)
         self.addCleanup(self._end, g)
         g.start()
@@ -156,8 +162,11 @@ class WindowsGame(WineTestCase):
                 status = g.wait_exit(5)
                 took = time.monotonic() - asked
                 print("%s: the process ended %.2f s after" % (how, took))
-                self.assertEqual(status, 0, "still running 5 s after %s" % how
-                                 if status is None else "status %s" % status)
+                self.assertEqual(
+                    status,
+                    0,
+                    "still running 5 s after %s" % how if status is None else "status %s" % status,
+                )
 
 
 class RepeatedStarts(WineTestCase):
@@ -175,18 +184,20 @@ class RepeatedStarts(WineTestCase):
             try:
                 g.wait_window(START)
             except harness.HarnessError as e:
-                self.fail("start %d of %d: no window within %gs: %s"
-                          % (n, REPEATED_STARTS, START, e))
+                self.fail(
+                    "start %d of %d: no window within %gs: %s" % (n, REPEATED_STARTS, START, e)
+                )
             took.append(time.monotonic() - g.started)
             self.xvfb.run("xdotool", "windowactivate", "--sync", str(g.window))
             g.tap("Escape")
-            self.assertEqual(g.wait_exit(10), 0, "start %d: Esc did not end it with status 0"
-                             % n)
+            self.assertEqual(g.wait_exit(10), 0, "start %d: Esc did not end it with status 0" % n)
             g.stop()
             g.cleanup_files()
         took.sort()
-        print("%d starts: window after %.1f s (median), %.1f s (slowest)"
-              % (len(took), took[len(took) // 2], took[-1]))
+        print(
+            "%d starts: window after %.1f s (median), %.1f s (slowest)"
+            % (len(took), took[len(took) // 2], took[-1])
+        )
 
 
 class HighMemory(WineTestCase):
@@ -196,12 +207,14 @@ class HighMemory(WineTestCase):
     every free page below 4 GB in it, then lets it run."""
 
     TERMINAL = False  # the launcher's line, as written
+
     @classmethod
     def make_launcher(cls):
         source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "high_memory.c")
         exe = os.path.join(cls.wine.root, "high_memory.exe")
-        subprocess.run([wine.MINGW_CC, "-O2", "-Wall", "-Wextra", "-Werror", "-o", exe, source],
-                       check=True)
+        subprocess.run(
+            [wine.MINGW_CC, "-O2", "-Wall", "-Wextra", "-Werror", "-o", exe, source], check=True
+        )
         return cls.wine.launcher(cls.folder, before=exe)
 
     def test_plays_the_countdown_and_a_phase(self):
@@ -262,16 +275,21 @@ class Music(WineTestCase):
         self.assertGreater(os.path.getsize(raw), 3 * 44100 * 4, "less than 3 s recorded")
         level = rms(raw)
         print("music: RMS %.4f" % level)
-        self.assertGreater(level, AUDIBLE, "the music is (nearly) silent: RMS %.4f"
-                           % level)
+        self.assertGreater(level, AUDIBLE, "the music is (nearly) silent: RMS %.4f" % level)
 
     def test_without_a_sound_device_it_plays_silently(self):
         g, p = self.start_playing(env={"PULSE_SERVER": "unix:%s/none" % self.wine.root})
         person, doors, _ = p.read_play()
         p.dispatch(person, doors)
         self.assertTrue(g.running())
-        shown = self.xvfb.run("xdotool", "search", "--onlyvisible", "--name",
-                              "^%s$" % harness.WINDOW_NAME, check=False).split()
+        shown = self.xvfb.run(
+            "xdotool",
+            "search",
+            "--onlyvisible",
+            "--name",
+            "^%s$" % harness.WINDOW_NAME,
+            check=False,
+        ).split()
         self.assertEqual(len(shown), 1, "a window beside the game's (a message box?)")
         self.assertEqual(game_lines(g), [], "the game said something")
 
@@ -297,9 +315,15 @@ class MissingFile(unittest.TestCase):
     def _run(self, w, folder, name):
         err_path = os.path.join(os.path.dirname(folder), "stderr")
         with open(err_path, "wb") as err:  # a file, no terminal: the box is shown
-            proc = subprocess.Popen([w.launcher(folder)], cwd=folder, env=w.env(),
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                    stderr=err, start_new_session=True)
+            proc = subprocess.Popen(
+                [w.launcher(folder)],
+                cwd=folder,
+                env=w.env(),
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL,
+                stderr=err,
+                start_new_session=True,
+            )
         try:
             box = self._wait_for_box(w, proc, FIRST_START)
             time.sleep(1.0)
@@ -319,8 +343,9 @@ class MissingFile(unittest.TestCase):
         self.assertEqual(status, 1, err[-2000:])
         self.assertEqual(len(lines), 1, err[-2000:])
         self.assertIn('cannot load "%s"' % name, lines[0])
-        self.assertIn("\\%s: No such file or directory" % wine.FOLDER, lines[0],
-                      "the line names the folder")
+        self.assertIn(
+            "\\%s: No such file or directory" % wine.FOLDER, lines[0], "the line names the folder"
+        )
 
     @staticmethod
     def _wait_for_box(w, proc, timeout):
@@ -331,11 +356,18 @@ class MissingFile(unittest.TestCase):
         while time.monotonic() < deadline:
             if proc.poll() is not None:
                 raise AssertionError("the game ended (%s) without a message box" % proc.returncode)
-            ids = w.xvfb.run("xdotool", "search", "--onlyvisible", "--name",
-                             "^%s$" % harness.WINDOW_NAME, check=False).split()
+            ids = w.xvfb.run(
+                "xdotool",
+                "search",
+                "--onlyvisible",
+                "--name",
+                "^%s$" % harness.WINDOW_NAME,
+                check=False,
+            ).split()
             for i in ids:
-                geometry = w.xvfb.run("xdotool", "getwindowgeometry", "--shell", i,
-                                      check=False).decode()
+                geometry = w.xvfb.run(
+                    "xdotool", "getwindowgeometry", "--shell", i, check=False
+                ).decode()
                 size = dict(l.split("=") for l in geometry.split() if "=" in l)
                 size = (int(size.get("WIDTH", 0)), int(size.get("HEIGHT", 0)))
                 if size == SCREEN:
@@ -349,8 +381,12 @@ class MissingFile(unittest.TestCase):
     def _brightness(w, window):
         """Mean brightness (0-1) of a window: a drawn box is light, an undrawn one black."""
         xwd = w.xvfb.run("xwd", "-silent", "-id", window)
-        out = subprocess.run([harness.CONVERT, "xwd:-", "-colorspace", "Gray", "-format",
-                              "%[fx:mean]", "info:"], input=xwd, capture_output=True, check=True)
+        out = subprocess.run(
+            [harness.CONVERT, "xwd:-", "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"],
+            input=xwd,
+            capture_output=True,
+            check=True,
+        )
         return float(out.stdout)
 
 
