@@ -57,6 +57,7 @@ def main():
     ap.add_argument("--runs", type=int, default=9)
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
+    args.exe, args.game_dir = os.path.abspath(args.exe), os.path.abspath(args.game_dir)
 
     ink = os.environ.get("TEXT_INK")
     if not ink:
