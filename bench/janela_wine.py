@@ -4,8 +4,8 @@ same Xvfb with a window manager: the time from starting the process to the instr
 read in the window. The starts alternate (Linux, Wine, Linux, ...), so both meet the same load.
 Wine's first start in a new prefix, with no Wine server running yet, is timed apart.
 
-Each time is the middle of the interval between the last capture without the screen and the
-first with it; the interval's width is reported too.
+Each time is that of the first capture showing the screen: an upper bound, within the
+harness's polling for the window (a few tenths of a second on a busy machine).
 
     janela_wine.py --zip ZIP --exe LINUX_EXE --game-dir LINUX_GAME_DIR --runs N --out JSON
 """
@@ -22,14 +22,13 @@ import wine
 
 
 def first_screen(g, sc, timeout=60):
-    """(seconds from the start to the instructions screen, capture uncertainty in s)."""
+    """Seconds from the start to the first capture that shows the instructions screen: an
+    upper bound, as the screen may have been up a little before that capture."""
     g.wait_window(timeout)
-    before = g.started
     while True:
         shot = g.screenshot()
         if sc.screen(shot) == "instructions":
-            return (before + shot.until) / 2 - g.started, shot.until - before
-        before = shot.until
+            return shot.until - g.started
         if time.monotonic() - g.started > timeout:
             raise harness.HarnessError("no instructions screen within %gs" % timeout)
 
@@ -53,13 +52,13 @@ def main():
     ap.add_argument("--runs", type=int, default=9)
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
+    args.exe, args.game_dir = os.path.abspath(args.exe), os.path.abspath(args.game_dir)
 
     ink = os.environ.get("TEXT_INK")
     if not ink:
         raise SystemExit("TEXT_INK must name window-text-ink")
     sc = game_screen.Screen(args.game_dir, ink)
     times = {"linux": [], "wine": []}
-    widths = []
     with wine.Wine() as w:
         folder = w.unzip(args.zip)
         launcher = w.launcher(folder)
@@ -76,19 +75,16 @@ def main():
         timed_start(wine_game(), sc, w.stop_all)
         w.stop_all()
         cold = timed_start(wine_game(), sc, w.stop_all)
-        widths.append(cold[1])
         for _ in range(args.runs):
             for kind, make in (("linux", linux_game), ("wine", wine_game)):
-                took, width = timed_start(make(), sc, w.stop_all)
-                times[kind].append(took)
-                widths.append(width)
+                times[kind].append(timed_start(make(), sc, w.stop_all))
     result = {
         "startup_s_linux": times["linux"],
         "startup_s_wine": times["wine"],
         "startup_s_linux_median": statistics.median(times["linux"]),
         "startup_s_wine_median": statistics.median(times["wine"]),
-        "startup_s_wine_server_stopped": cold[0],
-        "capture_uncertainty_s_max": max(widths),
+        "startup_s_wine_server_stopped": cold,
+        "load_average": open("/proc/loadavg").read().split()[:3],
     }
     with open(args.out, "w") as f:
         json.dump(result, f, indent=1)
@@ -96,8 +92,8 @@ def main():
         "| start-up to the instructions screen (median of %d) | Linux %.2f s | Wine %.2f s |"
         % (args.runs, result["startup_s_linux_median"], result["startup_s_wine_median"])
     )
-    print("| Wine, its server not yet running | | %.2f s |" % cold[0])
-    print("(each time within +/- %.2f s)" % (max(widths) / 2))
+    print("| Wine, its server not yet running | | %.2f s |" % cold)
+    print("(load average at the end: %s)" % " ".join(result["load_average"]))
 
 
 if __name__ == "__main__":
