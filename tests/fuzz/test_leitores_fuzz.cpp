@@ -17,8 +17,10 @@
 
 #include "Carga.h"
 #include "Catalogo.h"
+#include "Instrumentos.h"
 #include "arquivos.h"
 #include "headless.h"
+#include "sistema.h"
 
 namespace {
 
@@ -134,20 +136,119 @@ TEST_F(Fuzz, FontePcxEmCores) {
   tenta({teste::fonteEmCores(noJogo(arquivo::fonte), 4)}, "fuzz_atual_cores.pcx", usaFonte);
 }
 
-TEST_F(Fuzz, Midi) {
-  // The game's tune, and a short one with bytes after its end mark for the instrument scan.
+// The game's tune; a short one with bytes after its end mark for the instrument scan; and one
+// a tick long, which a byte set to 0 turns into a tune that lasts no time.
+std::vector<Bytes> musicas() {
   const Bytes curta = {'M',  'T',  'h',  'd',  0,    0,    0,    6,    0,    0,
                        0,    1,    0x01, 0xE0, 'M',  'T',  'r',  'k',  0,    0,
                        0,    18,   0x00, 0xC0, 0x05, 0x00, 0x99, 0x24, 0x40, 0x60,
                        0x89, 0x24, 0x00, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0xC0, 0x07};
-  tenta({teste::leArquivo(noJogo(arquivo::gameMusic)), curta}, "fuzz_atual.mid",
-        [](const char* arquivo) {
-          char motivo[256];
-          MIDI* m = carregaMusica(arquivo, motivo, sizeof motivo);
-          if (!m) return false;
-          destroy_midi(m);
-          return true;
-        });
+  const Bytes umTique = {'M',  'T',  'h',  'd',  0,    0,    0,    6,    0,    0,
+                         0,    1,    0x01, 0xE0, 'M',  'T',  'r',  'k',  0,    0,
+                         0,    15,   0x00, 0xC0, 0x05, 0x00, 0x99, 0x24, 0x40, 0x01,
+                         0x89, 0x24, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+  return {teste::leArquivo(noJogo(arquivo::gameMusic)), curta, umTique};
+}
+
+TEST_F(Fuzz, Midi) {
+  tenta(musicas(), "fuzz_atual.mid", [](const char* arquivo) {
+    char motivo[256];
+    MIDI* m = carregaMusica(arquivo, motivo, sizeof motivo);
+    if (!m) return false;
+    destroy_midi(m);
+    return true;
+  });
+}
+
+// ALSA's default device as the game finds it, writing what it plays to a file: here nowhere.
+const char* const ALSA_EM_ARQUIVO = R"(pcm.!default {
+  type plug
+  slave { pcm "gravado" format S16_LE rate 44100 channels 2 }
+}
+pcm.gravado {
+  type file
+  slave.pcm "descarte"
+  file "/dev/null"
+  format "raw"
+}
+pcm.descarte { type null }
+)";
+
+// The library's whole path for a tune, as the game takes it with a sound device open: the
+// real system driver (on a private X server), its timer, the synthesiser with the game's
+// instruments. Every tune the reader lets pass is played looped for a moment, then stopped and
+// released: one the player cannot get through spins its timer thread, and stopping it hangs.
+class FuzzComSom : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (system_driver) allegro_exit();  // the headless library of the cases before
+    if (const char* d = std::getenv("DISPLAY")) displayAntes = d;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    setenv("DISPLAY", x.display().c_str(), 1);
+    // ALSA splits its configuration path at spaces: a folder without any.
+    char modelo[] = "/tmp/fila-fuzz-som-XXXXXX";
+    ASSERT_NE(mkdtemp(modelo), nullptr);
+    pasta = modelo;
+    std::FILE* c = std::fopen(configuracaoAlsa().c_str(), "w");
+    ASSERT_NE(c, nullptr);
+    std::fputs(ALSA_EM_ARQUIVO, c);
+    std::fclose(c);
+    setenv("ALSA_CONFIG_PATH", configuracaoAlsa().c_str(), 1);
+
+    ASSERT_EQ(allegro_init(), 0) << allegro_error;
+    ASSERT_EQ(install_timer(), 0) << allegro_error;
+    // The instruments the game checks, named to the library as the game names them.
+    const std::string instrumentos = noJogo("patches.dat");
+    std::FILE* f = std::fopen(instrumentos.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << instrumentos;
+    const char* problema = problemaInstrumentos(f);
+    std::fclose(f);
+    ASSERT_EQ(problema, nullptr) << instrumentos << ": " << problema;
+    std::string configuracao = "[sound]\npatches = " + instrumentos + "\n";
+    override_config_data(configuracao.c_str(), int(configuracao.size()));
+    ASSERT_EQ(install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr), 0) << allegro_error;
+    // Read as the device opened: gone now, so a run ended by the hang watchdog leaves nothing.
+    apagaPasta();
+    ASSERT_TRUE(digi_driver && digi_driver->id != DIGI_NONE) << "no sound device";
+    ASSERT_TRUE(midi_driver && midi_driver->id == MIDI_DIGMID)
+        << "no synthesiser: " << (midi_driver ? midi_driver->name : "none");
+  }
+  void TearDown() override {
+    allegro_exit();
+    unsetenv("ALSA_CONFIG_PATH");
+    if (displayAntes.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", displayAntes.c_str(), 1);
+    apagaPasta();
+  }
+  std::string configuracaoAlsa() const { return pasta + "/asound.conf"; }
+  void apagaPasta() {
+    if (pasta.empty()) return;
+    std::remove(configuracaoAlsa().c_str());
+    rmdir(pasta.c_str());
+    pasta.clear();
+  }
+
+  teste::Xvfb x;
+  std::string pasta, displayAntes;
+};
+
+TEST_F(FuzzComSom, Midi) {
+  long tocadas = 0;
+  tenta(musicas(), "fuzz_atual_som.mid", [&tocadas](const char* arquivo) {
+    char motivo[256];
+    MIDI* m = carregaMusica(arquivo, motivo, sizeof motivo);
+    if (!m) return false;
+    EXPECT_EQ(play_midi(m, -1), 0) << arquivo << " was accepted but cannot be played";
+    // Long enough for the one-tick tune to come round many times.
+    rest(40);
+    if (midi_pos > 0) tocadas++;
+    stop_midi();
+    destroy_midi(m);
+    return true;
+  });
+  // On a loaded machine some tunes may be stopped before the player's first turn; not all.
+  std::printf("%ld of the accepted tunes seen playing\n", tocadas);
+  EXPECT_GT(tocadas, 0) << "no accepted tune was ever played";
 }
 
 }  // namespace

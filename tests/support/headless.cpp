@@ -12,14 +12,13 @@ namespace teste {
 
 namespace {
 GFX_DRIVER telaFalsa;
-bool iniciado = false;
 }  // namespace
 
 void iniciaAllegro(bool comTela) {
-  if (!iniciado) {
+  // Again after a test that started the library with its real system driver, then ended it.
+  if (!system_driver) {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     set_color_depth(32);
-    iniciado = true;
   }
   if (comTela) {
     telaFalsa.w = 800;

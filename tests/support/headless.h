@@ -6,7 +6,8 @@
 
 namespace teste {
 
-// Installs the library once per process (SYSTEM_NONE, 32-bit colour).
+// Installs the library once per process, or again after allegro_exit() (SYSTEM_NONE, 32-bit
+// colour).
 // With comTela, a stand-in driver makes SCREEN_W/SCREEN_H report 800x600 as the window does.
 void iniciaAllegro(bool comTela = true);
 

@@ -1,5 +1,8 @@
-// What tests need of the system around them: a command line for sh, and the working folder.
+// What tests need of the system around them: a command line for sh, the working folder, an X
+// server of their own.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 namespace teste {
@@ -20,6 +23,22 @@ class NaPasta {
  private:
   std::string antes;
   bool entrou = false;
+};
+
+// A private X server on a display number it picks itself (no race with other servers), for a
+// test that starts the library with its real system driver. Stopped when this goes.
+class Xvfb {
+ public:
+  Xvfb();
+  ~Xvfb();
+  bool ok() const { return !tela.empty(); }
+  const std::string& display() const { return tela; }  // ":N"
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+ private:
+  pid_t pid = -1;
+  std::string tela;
 };
 
 }  // namespace teste
