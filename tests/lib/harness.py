@@ -171,6 +171,12 @@ class Xvfb:
             )
         return r.stdout
 
+    def visible(self, name):
+        """The ids of the shown windows whose whole name is `name`."""
+        return self.run(
+            "xdotool", "search", "--onlyvisible", "--name", "^%s$" % name, check=False
+        ).split()
+
 
 class Image:
     """An RGB picture with pixel access in window coordinates."""
@@ -633,10 +639,7 @@ class Game:
                     "the game exited (%s) before its window appeared: %s"
                     % (self.proc.returncode, self.output()[1].strip())
                 )
-            out = self.x.run(
-                "xdotool", "search", "--onlyvisible", "--name", "^%s$" % WINDOW_NAME, check=False
-            )
-            ids = out.split()
+            ids = self.x.visible(WINDOW_NAME)
             if ids:
                 self.window = int(ids[-1])
                 break

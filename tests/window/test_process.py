@@ -232,9 +232,7 @@ class Refusal(player.PlayTestCase):
             self.assertIsNone(
                 g.returncode, "the game ended without showing its message: %s" % g.output()[1]
             )
-            for w in self.xvfb.run(
-                "xdotool", "search", "--onlyvisible", "--name", "^xmessage$", check=False
-            ).split():
+            for w in self.xvfb.visible("xmessage"):
                 command = self.xvfb.run("xprop", "-id", w, "WM_COMMAND").decode(errors="replace")
                 # xprop shows the message as a C string: quotes and newlines escaped.
                 if self.line.rstrip("\n").replace('"', '\\"') in command:

@@ -284,14 +284,7 @@ class Music(WineTestCase):
         person, doors, _ = p.read_play()
         p.dispatch(person, doors)
         self.assertTrue(g.running())
-        shown = self.xvfb.run(
-            "xdotool",
-            "search",
-            "--onlyvisible",
-            "--name",
-            "^%s$" % harness.WINDOW_NAME,
-            check=False,
-        ).split()
+        shown = self.xvfb.visible(harness.WINDOW_NAME)
         self.assertEqual(len(shown), 1, "a window beside the game's (a message box?)")
         self.assertEqual(game_lines(g), [], "the game said something")
 
@@ -358,14 +351,7 @@ class MissingFile(unittest.TestCase):
         while time.monotonic() < deadline:
             if proc.poll() is not None:
                 raise AssertionError("the game ended (%s) without a message box" % proc.returncode)
-            ids = w.xvfb.run(
-                "xdotool",
-                "search",
-                "--onlyvisible",
-                "--name",
-                "^%s$" % harness.WINDOW_NAME,
-                check=False,
-            ).split()
+            ids = w.xvfb.visible(harness.WINDOW_NAME)
             for i in ids:
                 geometry = w.xvfb.run(
                     "xdotool", "getwindowgeometry", "--shell", i, check=False
