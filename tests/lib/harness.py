@@ -615,6 +615,11 @@ class Game:
             shutil.rmtree(self._tmp, ignore_errors=True)
             self._tmp = None
 
+    def game_pid(self):
+        """The process whose main thread runs the game's frame loop: the one started, unless
+        a launcher stands between."""
+        return self.proc.pid
+
     def running(self):
         return self.proc is not None and self.proc.poll() is None
 
@@ -668,7 +673,7 @@ class Game:
         rgb, when, until = self.x.conn.image(self.window, *self.size)
         shot = Image(self.size[0], self.size[1], rgb, when, until)
         self.shots.append(shot)
-        self.waits.append((until, cpu_waits((self.proc.pid, self.x.proc.pid))))
+        self.waits.append((until, cpu_waits((self.game_pid(), self.x.proc.pid))))
         return shot
 
     def capture_gap(self, start, end):
@@ -725,7 +730,8 @@ class Game:
 
         def ran():
             try:
-                with open("/proc/%d/task/%d/schedstat" % (self.proc.pid, self.proc.pid)) as f:
+                pid = self.game_pid()
+                with open("/proc/%d/task/%d/schedstat" % (pid, pid)) as f:
                     return int(f.read().split()[0]) / 1e9
             except (OSError, ValueError, IndexError):
                 return None

@@ -50,6 +50,30 @@ class WineGame(harness.Game):
             ) from None
 
 
+class LaunchedGame(WineGame):
+    """The game started by a Windows program of the test's: Wine runs it in a process of its
+    own, whose first argument is the .exe's name. Timed input waits for that process's passes,
+    not the launcher's."""
+
+    pid = None
+
+    def game_pid(self):
+        if self.pid is None:
+            prefix = ("WINEPREFIX=%s" % self.extra_env["WINEPREFIX"]).encode()
+            for pid in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open("/proc/%s/cmdline" % pid, "rb") as f:
+                        first = f.read().split(b"\0")[0].decode(errors="replace")
+                    with open("/proc/%s/environ" % pid, "rb") as f:
+                        mine = prefix in f.read().split(b"\0")
+                except OSError:
+                    continue
+                if mine and first.replace("\\", "/").rsplit("/", 1)[-1] == wine.EXE:
+                    self.pid = int(pid)
+                    break
+        return self.pid or self.proc.pid
+
+
 class WineTestCase(player.PlayTestCase):
     """One Wine for the class; each test starts the game afresh from the unzipped folder, and
     its screens are compared with the pictures that came in the zip. A start whose window never
@@ -96,9 +120,10 @@ class WineTestCase(player.PlayTestCase):
 
     # stderr a terminal, as from a shell; Wine's console then rewrites what is written there.
     TERMINAL = True
+    GAME = WineGame
 
     def start_game(self, exe=None, cwd=None, env=None, window=True):
-        g = WineGame(
+        g = self.GAME(
             exe or self.exe,
             cwd or self.game_dir,
             self.xvfb,
@@ -207,6 +232,7 @@ class HighMemory(WineTestCase):
     every free page below 4 GB in it, then lets it run."""
 
     TERMINAL = False  # the launcher's line, as written
+    GAME = LaunchedGame
 
     @classmethod
     def make_launcher(cls):
@@ -217,22 +243,16 @@ class HighMemory(WineTestCase):
         )
         return cls.wine.launcher(cls.folder, before=exe)
 
-    def test_plays_the_countdown_and_a_phase_to_its_end(self):
-        g = self.start_game()
+    def test_plays_the_countdown_and_a_phase(self):
+        g, p = self.start_playing()  # the countdown's texts, each on its second
         reserved = [l for l in g.output()[1].splitlines() if l.startswith("high_memory:")]
         self.assertTrue(reserved, "the launcher said nothing")
         self.assertGreaterEqual(int(reserved[0].split()[2]), LOW_RESERVED_MB, reserved[0])
-        p = self.player(g)
-        p.start()
-        # Started through the launcher, the game's timers catch up at the click and the
-        # countdown may flash by unseen (and key presses are not reliably taken in): what
-        # counts is that every text is drawn without a crash. The phase runs out on time:
-        # countdown, score and the game-over screen's texts all drawn.
-        g.wait_for(lambda s: self.sc.screen(s) == "play", 20, "the play screen")
-        p.read_play()
-        g.wait_for(lambda s: self.sc.screen(s) == "gameover", 60, "the phase's end")
-        time.sleep(1.0)
-        self.assertTrue(g.running(), "the game ended")
+        self.assertNotEqual(g.game_pid(), g.proc.pid, "the game's own process was not found")
+        p.play_phase()  # every person, the score, then the next countdown
+        self.assertEqual(p.score, 50)
+        g.tap("Escape")
+        self.assertEqual(g.wait_exit(10), 0, "Esc did not end it with status 0")
 
 
 class Music(WineTestCase):
