@@ -38,22 +38,39 @@ STEPS = [  # (label, step that ends it)
     ("library start-up (allegro_init, timer, keyboard)", "install_keyboard"),
     ("sound probing (no device here)", "install_sound"),
     ("window (set_gfx_mode, mouse)", "install_mouse"),
-    ("25 pictures (load_bitmap)", "pictures"),
-    ("music and font", "load_font"),
+    ("25 pictures (checked, then load_bmp_pf)", "pictures"),
+    ("music and font", "load_pcx_pf"),
     ("timers, first pass, on screen", "first_frame"),
 ]
+
+
+def glibc_rand(seed):
+    """rand() of the Linux game's C library, seeded as the game is."""
+    libc = ctypes.CDLL("libc.so.6")
+    libc.srand(ctypes.c_uint(seed))
+    return libc.rand
+
+
+def windows_rand(seed):
+    """rand() of Windows' C runtime (and of Wine's), seeded as the game is."""
+    state = [seed & 0xFFFFFFFF]
+
+    def rand():
+        state[0] = (state[0] * 214013 + 2531011) & 0xFFFFFFFF
+        return (state[0] >> 16) & 0x7FFF
+
+    return rand
 
 
 class Phases:
     """The game's random draws for each phase, from the same C library and seed: 5N person codes
     (front first), then the door kinds, then the four looks."""
 
-    def __init__(self, seed):
-        self.libc = ctypes.CDLL("libc.so.6")
-        self.libc.srand(ctypes.c_uint(seed))
+    def __init__(self, rand):
+        self.rand = rand
 
     def next(self, n):
-        rand = self.libc.rand
+        rand = self.rand
         codes = [rand() % 25 for _ in range(PEOPLE_PER_PHASE * n)][:CAPACITY]
         right = 1 if rand() % 2 == 0 else 0  # 1: the men's
         left = 1 - right
@@ -93,7 +110,7 @@ class Log:
             if l[0] != "step":
                 continue
             name, ms = l[1], float(l[2])
-            if name == "load_bitmap":
+            if name == "load_bmp_pf":
                 loads += 1
                 if loads == 25:
                     found["pictures"] = ms
@@ -154,14 +171,14 @@ def startup(x, args):
     }
 
 
-def dispatch(x, log, key, score, phase):
+def dispatch(g, log, key, score, phase, hold):
     """One key press; the score line shows whether the game took it. A press the game never saw
     (a busy machine can hold a pass back past a short press or release) is made again: the key
     is always the right one, so a press that counts cannot be an error."""
     for _ in range(TRIES):
-        x.run("xdotool", "keydown", key, "sleep", str(HOLD_S), "keyup", key, "sleep", str(HOLD_S))
+        g.tap(key, hold, hold)
         try:
-            return log.wait(lambda p: p[2] == score, 1.0, "score %d" % score)
+            return log.wait(lambda p: p[2] == score, 1.0, "score %d" % score), 1
         except harness.HarnessError:
             continue
     shown = log.passes()[-1][2] if log.passes() else None
@@ -171,14 +188,20 @@ def dispatch(x, log, key, score, phase):
     )
 
 
-def play(x, args):
-    log_path = os.path.join(args.work, "play.log")
+def measurer_env(log_path):
+    return {"MEDIDOR_SEMENTE": str(SEED), "MEDIDOR_SAIDA": log_path}
+
+
+def play(game, log_path, rand, hold=HOLD_S, window_timeout=15):
+    """Plays the game (a harness.Game not yet started, the measurer in it and measurer_env() in
+    its environment) to phase 10 and counts its passes there. rand: the C library's rand()
+    the game draws from, seeded with SEED."""
     log = Log(log_path)
-    env = {"LD_PRELOAD": args.measurer, "MEDIDOR_SEMENTE": str(SEED), "MEDIDOR_SAIDA": log_path}
-    phases = Phases(SEED)
-    with harness.Game(args.exe, args.game_dir, x, env) as g:
-        g.wait_window()
-        g.click(*START)
+    phases = Phases(rand)
+    repeated = 0
+    with game as g:
+        g.wait_window(window_timeout)
+        g.click(*START, hold=max(hold, 0.12))
         score, phase_end = 0, None
         for n in range(1, LAST_PHASE):
             codes, left, right = phases.next(n)
@@ -191,7 +214,8 @@ def play(x, args):
             for c in codes:
                 key = "a" if door_kind(c) in (left, None) else "d"
                 score += POINTS
-                end = dispatch(x, log, key, score, n)
+                end, tries = dispatch(g, log, key, score, n, hold)
+                repeated += tries - 1
             phase_end = end[0]
         first = log.wait(
             lambda p: p[2] == score and p[0] > phase_end + 1000,
@@ -199,12 +223,14 @@ def play(x, args):
             "phase %d to start" % LAST_PHASE,
         )
         # Phase 10 runs untouched until its time is out (about 12 s): then the passes stop.
-        # Meanwhile the CPU time of the game's main thread and of the X server is sampled.
+        # Meanwhile the CPU time of the game (its main thread and all of it) and of the X
+        # server is sampled.
+        pid = g.game_pid()
         samples, deadline, quiet_since = [], time.monotonic() + 30, None
         while True:
             time.sleep(0.25)
             now = log.passes()[-1]
-            samples.append((now, cpu_s(g.proc.pid, g.proc.pid), cpu_s(x.proc.pid)))
+            samples.append((now, cpu_s(pid, pid), cpu_s(pid), cpu_s(g.x.proc.pid)))
             if len(samples) > 1 and samples[-2][0] == now and now[0] > first[0]:
                 quiet_since = quiet_since or time.monotonic()
                 if time.monotonic() - quiet_since > 1.0:
@@ -213,9 +239,9 @@ def play(x, args):
                 quiet_since = None
             if time.monotonic() > deadline:
                 raise harness.HarnessError("phase %d never ended" % LAST_PHASE)
-        with open("/proc/%d/status" % g.proc.pid) as f:
+        with open("/proc/%d/status" % pid) as f:
             hwm = [l.split()[1] for l in f if l.startswith("VmHWM:")][0]
-        g.tap("Escape")
+        g.tap("Escape", max(hold, 0.12))
         status = g.wait_exit(10)
         if status != 0:
             raise harness.HarnessError("the game ended with status %s after Esc" % status)
@@ -229,15 +255,21 @@ def play(x, args):
     overall = (inner[-1][1] - inner[0][1]) * 1000.0 / (inner[-1][0] - inner[0][0])
     cpu = [sm for sm in samples if t0 <= sm[0][0] <= t1]
     passes = cpu[-1][0][1] - cpu[0][0][1]
+
+    def per_pass(i):
+        return (cpu[-1][i] - cpu[0][i]) * 1e6 / passes
+
     return {
         "play_phase": LAST_PHASE,
         "play_people": min(CAPACITY, PEOPLE_PER_PHASE * LAST_PHASE),
         "play_seconds_measured": (inner[-1][0] - inner[0][0]) / 1000.0,
         "play_passes_per_s_median": statistics.median(rates),
         "play_passes_per_s_overall": overall,
-        "play_game_cpu_us_per_pass": (cpu[-1][1] - cpu[0][1]) * 1e6 / passes,
-        "play_xvfb_cpu_us_per_pass": (cpu[-1][2] - cpu[0][2]) * 1e6 / passes,
+        "play_game_cpu_us_per_pass": per_pass(1),
+        "play_process_cpu_us_per_pass": per_pass(2),
+        "play_xvfb_cpu_us_per_pass": per_pass(3),
         "play_max_rss_kib": int(hwm),
+        "play_presses_repeated": repeated,
     }
 
 
@@ -274,7 +306,9 @@ def main():
     with harness.Xvfb() as x:
         result = {"load_average_at_start": os.getloadavg()}
         result.update(startup(x, args))
-        result.update(play(x, args))
+        log = os.path.join(args.work, "play.log")
+        env = dict(measurer_env(log), LD_PRELOAD=args.measurer)
+        result.update(play(harness.Game(args.exe, args.game_dir, x, env), log, glibc_rand(SEED)))
         result["screen_copy"] = screen_copy(x, args.screen_copy)
     with open(args.out, "w") as f:
         json.dump(result, f, indent=1)

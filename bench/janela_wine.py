@@ -1,24 +1,35 @@
 #!/usr/bin/env python3
-"""Start-up of the Windows .exe under Wine against the Linux game, in the same run and on the
-same Xvfb with a window manager: the time from starting the process to the instructions screen
-read in the window. The starts alternate (Linux, Wine, Linux, ...), so both meet the same load.
-Wine's first start in a new prefix, with no Wine server running yet, is timed apart.
+"""The Windows .exe under Wine against the Linux game, in the same run and on the same Xvfb
+with a window manager.
 
-Each time is that of the first capture showing the screen: an upper bound, within the
-harness's polling for the window (a few tenths of a second on a busy machine).
+1. Start-up: the time from starting the process to the instructions screen read in the
+   window. The starts alternate (Linux, Wine, Linux, ...), so both meet the same load. Wine's
+   first start in a new prefix, with no Wine server running yet, is timed apart. Each time is
+   that of the first capture showing the screen: an upper bound, within the harness's polling
+   for the window (a few tenths of a second on a busy machine).
+2. Play: both builds with the pass counter (bench/medidor.c: preloaded into the Linux game,
+   linked into a copy of the Windows one), played as janela.py plays, to phase 10 with 50
+   people queued, where their passes per second are counted.
 
-    janela_wine.py --zip ZIP --exe LINUX_EXE --game-dir LINUX_GAME_DIR --runs N --out JSON
+    janela_wine.py --zip ZIP --measured-exe WINDOWS_MEASURED_EXE --exe LINUX_EXE
+                   --game-dir LINUX_GAME_DIR --measurer LIBMEDIDOR --runs N --work DIR --out JSON
 """
 
 import argparse
 import json
 import os
+import shutil
 import statistics
 import time
 
 import game_screen
 import harness
+import janela
 import wine
+
+# Wine hands the window's input over in batches, later than X does: a shorter press may come
+# and go within one of the game's passes.
+WINE_HOLD_S = 0.1
 
 
 def first_screen(g, sc, timeout=60):
@@ -49,10 +60,15 @@ def main():
     ap.add_argument("--zip", required=True)
     ap.add_argument("--exe", required=True)
     ap.add_argument("--game-dir", required=True)
+    ap.add_argument("--measured-exe", required=True, help="fila-banheiro-medido.exe")
+    ap.add_argument("--measurer", required=True, help="libmedidor.so")
     ap.add_argument("--runs", type=int, default=9)
+    ap.add_argument("--work", required=True, help="folder for logs")
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
     args.exe, args.game_dir = os.path.abspath(args.exe), os.path.abspath(args.game_dir)
+    args.work = os.path.abspath(args.work)
+    os.makedirs(args.work, exist_ok=True)
 
     ink = os.environ.get("TEXT_INK")
     if not ink:
@@ -78,21 +94,55 @@ def main():
         for _ in range(args.runs):
             for kind, make in (("linux", linux_game), ("wine", wine_game)):
                 times[kind].append(timed_start(make(), sc, w.stop_all))
+
+        log = os.path.join(args.work, "play-linux.log")
+        env = dict(janela.measurer_env(log), LD_PRELOAD=args.measurer)
+        game = harness.Game(args.exe, args.game_dir, w.xvfb, env, terminal=False)
+        play_linux = janela.play(game, log, janela.glibc_rand(janela.SEED))
+
+        measured = os.path.basename(args.measured_exe)
+        shutil.copy(args.measured_exe, folder)
+        log = os.path.join(args.work, "play-wine.log")
+        # Wine reads a Unix path as one on its drive Z:, the machine's root.
+        env = w.env(janela.measurer_env("Z:" + log.replace("/", "\\")))
+        game = harness.Game(w.launcher(folder, exe=measured), folder, w.xvfb, env, terminal=False)
+        play_wine = janela.play(
+            game, log, janela.windows_rand(janela.SEED), WINE_HOLD_S, window_timeout=60
+        )
     result = {
         "startup_s_linux": times["linux"],
         "startup_s_wine": times["wine"],
         "startup_s_linux_median": statistics.median(times["linux"]),
         "startup_s_wine_median": statistics.median(times["wine"]),
         "startup_s_wine_server_stopped": cold,
+        "play_linux": play_linux,
+        "play_wine": play_wine,
         "load_average": open("/proc/loadavg").read().split()[:3],
     }
     with open(args.out, "w") as f:
         json.dump(result, f, indent=1)
+    lx, wn = play_linux, play_wine
+    print("| Windows build under Wine against the Linux build | Linux | Wine |")
+    print("|---|---:|---:|")
     print(
-        "| start-up to the instructions screen (median of %d) | Linux %.2f s | Wine %.2f s |"
+        "| start-up, process start to the instructions screen (median of %d) | %.2f s | %.2f s |"
         % (args.runs, result["startup_s_linux_median"], result["startup_s_wine_median"])
     )
-    print("| Wine, its server not yet running | | %.2f s |" % cold)
+    print("| start-up, Wine's server not yet running | | %.2f s |" % cold)
+    print(
+        "| play passes per second, phase 10, 50 people queued | %.0f /s | %.0f /s |"
+        % (lx["play_passes_per_s_median"], wn["play_passes_per_s_median"])
+    )
+    for key, label in (
+        ("play_game_cpu_us_per_pass", "CPU per play pass, the game's main thread"),
+        ("play_process_cpu_us_per_pass", "CPU per play pass, the game's whole process"),
+        ("play_xvfb_cpu_us_per_pass", "CPU per play pass, the X server"),
+    ):
+        print("| %s | %.0f µs | %.0f µs |" % (label, lx[key], wn[key]))
+    print(
+        "| peak resident memory in play | %.1f MiB | %.1f MiB |"
+        % (lx["play_max_rss_kib"] / 1024.0, wn["play_max_rss_kib"] / 1024.0)
+    )
     print("(load average at the end: %s)" % " ".join(result["load_average"]))
 
 

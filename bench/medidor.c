@@ -1,8 +1,11 @@
-/* Loaded with LD_PRELOAD into the unchanged game, so the game itself needs no switch:
+/* Counts the unchanged game's play passes and fixes its seed, so the game itself needs no switch.
+ * On Linux it is preloaded (LD_PRELOAD); a Windows program cannot take a preloaded library, so
+ * there it is linked into a copy of the game with -Wl,--wrap=textprintf_ex,--wrap=srand.
  *  - counts play passes: textprintf_ex runs exactly once per play pass (the score line);
  *  - MEDIDOR_SEMENTE=n replaces the time-based seed, so a driver knows the queue in advance;
- *  - logs when each start-up step returns, in ms since MEDIDOR_INICIO (a CLOCK_MONOTONIC time
- *    in ns taken by whoever started the process), or since the library was loaded.
+ *  - on Linux, logs when each start-up step returns, in ms since MEDIDOR_INICIO (a
+ *    CLOCK_MONOTONIC time in ns taken by whoever started the process), or since the library
+ *    was loaded; on Windows times count from the program's start.
  * Lines go to the file MEDIDOR_SAIDA:
  *   step <name> <ms>
  *   passes <ms> <total play passes> <score shown>
@@ -10,7 +13,6 @@
  * pause in play, so a reader knows when play starts. Nothing is allocated per pass. */
 #define _GNU_SOURCE
 #include <allegro.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -18,6 +20,18 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <winalleg.h>
+/* Nothing is inherited there; binary keeps each line's "\n" as it is. */
+#define O_CLOEXEC O_BINARY
+#define SRAND __wrap_srand
+#define TEXTPRINTF_EX __wrap_textprintf_ex
+void __real_srand(unsigned s);
+#else
+#include <dlfcn.h>
+#define SRAND srand
+#define TEXTPRINTF_EX textprintf_ex
+#endif
 
 static int saida = -1;
 static long long inicio;
@@ -29,9 +43,16 @@ static long long ultimoRegistro = -1;
 static int ultimoScore = -1;
 
 static long long agora(void) {
+#ifdef _WIN32
+  LARGE_INTEGER t, f;
+  QueryPerformanceCounter(&t);
+  QueryPerformanceFrequency(&f);
+  return (long long)((double)t.QuadPart * 1e9 / (double)f.QuadPart);
+#else
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+#endif
 }
 
 static void registra(const char* formato, ...) {
@@ -49,17 +70,11 @@ static double ms(long long t) { return (double)(t - inicio) / 1e6; }
 
 static void etapa(const char* nome) { registra("step %s %.3f\n", nome, ms(agora())); }
 
-static void* real(const char* nome) {
-  void* f = dlsym(RTLD_NEXT, nome);
-  if (!f) {
-    fprintf(stderr, "medidor: %s not found\n", nome);
-    _exit(70);
-  }
-  return f;
-}
-
 __attribute__((constructor)) static void inicia(void) {
   const char* s = getenv("MEDIDOR_INICIO");
+#ifdef _WIN32
+  s = NULL; /* a Linux clock's reading: another clock than this one */
+#endif
   inicio = s && *s ? atoll(s) : agora();
   s = getenv("MEDIDOR_SEMENTE");
   if (s && *s) {
@@ -71,13 +86,26 @@ __attribute__((constructor)) static void inicia(void) {
   etapa("loaded");
 }
 
-void srand(unsigned s) {
+#ifdef _WIN32
+void SRAND(unsigned s) { __real_srand(sementeFixa ? semente : s); }
+#else
+static void* real(const char* nome) {
+  void* f = dlsym(RTLD_NEXT, nome);
+  if (!f) {
+    fprintf(stderr, "medidor: %s not found\n", nome);
+    _exit(70);
+  }
+  return f;
+}
+
+void SRAND(unsigned s) {
   void (*f)(unsigned) = (void (*)(unsigned))real("srand");
   f(sementeFixa ? semente : s);
 }
+#endif
 
 /* The library's own textprintf_ex formats into a buffer and calls textout_ex: the same here. */
-void textprintf_ex(BITMAP* bmp, const FONT* f, int x, int y, int color, int bg, const char* format,
+void TEXTPRINTF_EX(BITMAP* bmp, const FONT* f, int x, int y, int color, int bg, const char* format,
                    ...) {
   char texto[512];
   va_list ap;
@@ -102,6 +130,8 @@ void textprintf_ex(BITMAP* bmp, const FONT* f, int x, int y, int color, int bg, 
   }
 }
 
+#ifndef _WIN32
+/* The start-up steps: on Windows the start-up is timed from outside. */
 int _install_allegro_version_check(int system_id, int* errno_ptr, int (*atexit_ptr)(void (*)(void)),
                                    int version) {
   int (*f)(int, int*, int (*)(void (*)(void)), int) =
@@ -146,23 +176,26 @@ int install_mouse(void) {
   return r;
 }
 
-BITMAP* load_bitmap(const char* nome, RGB* pal) {
-  BITMAP* (*f)(const char*, RGB*) = (BITMAP * (*)(const char*, RGB*)) real("load_bitmap");
-  BITMAP* r = f(nome, pal);
-  etapa("load_bitmap");
+/* The game checks each file with its own readers, then hands the library the bytes. */
+BITMAP* load_bmp_pf(PACKFILE* f, RGB* pal) {
+  BITMAP* (*g)(PACKFILE*, RGB*) = (BITMAP * (*)(PACKFILE*, RGB*)) real("load_bmp_pf");
+  BITMAP* r = g(f, pal);
+  etapa("load_bmp_pf");
   return r;
 }
 
-MIDI* load_midi(const char* nome) {
-  MIDI* (*f)(const char*) = (MIDI * (*)(const char*)) real("load_midi");
-  MIDI* r = f(nome);
-  etapa("load_midi");
+MIDI* load_midi_pf(PACKFILE* f) {
+  MIDI* (*g)(PACKFILE*) = (MIDI * (*)(PACKFILE*)) real("load_midi_pf");
+  MIDI* r = g(f);
+  etapa("load_midi_pf");
   return r;
 }
 
-FONT* load_font(const char* nome, RGB* pal, void* param) {
-  FONT* (*f)(const char*, RGB*, void*) = (FONT * (*)(const char*, RGB*, void*)) real("load_font");
-  FONT* r = f(nome, pal, param);
-  etapa("load_font");
+/* The font's picture, the last file loaded. */
+BITMAP* load_pcx_pf(PACKFILE* f, RGB* pal) {
+  BITMAP* (*g)(PACKFILE*, RGB*) = (BITMAP * (*)(PACKFILE*, RGB*)) real("load_pcx_pf");
+  BITMAP* r = g(f, pal);
+  etapa("load_pcx_pf");
   return r;
 }
+#endif

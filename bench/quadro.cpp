@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Carga.h"
 #include "Jogo.h"
 #include "Layout.h"
 #include "Recursos.h"
@@ -281,7 +282,8 @@ long tamanhoArquivo(const std::string& caminho) {
   return stat(caminho.c_str(), &st) == 0 ? long(st.st_size) : -1;
 }
 
-// Loading the 25 pictures from one folder, as the game does at start-up.
+// Loading the 25 pictures from one folder, as the game does at start-up: each file read and
+// checked by the game's own reader, then handed to the library.
 void carregaFiguras(benchmark::State& s, std::string pasta) {
   long bytes = 0;
   for (int i = 0; i < 25; i++) {
@@ -293,11 +295,13 @@ void carregaFiguras(benchmark::State& s, std::string pasta) {
     bytes += t;
   }
   BITMAP* figuras[25];
+  char motivo[512];
   for (auto _ : s) {
     for (int i = 0; i < 25; i++) {
-      figuras[i] = load_bitmap((pasta + "/" + arquivoRecurso(i)).c_str(), nullptr);
+      std::string caminho = pasta + "/" + arquivoRecurso(i);
+      figuras[i] = carregaFigura(caminho.c_str(), 0, 0, motivo, sizeof motivo);
       if (!figuras[i]) {
-        s.SkipWithError(("cannot load " + pasta + "/" + arquivoRecurso(i)).c_str());
+        s.SkipWithError(("cannot load " + caminho + ": " + motivo).c_str());
         return;
       }
     }

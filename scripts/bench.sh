@@ -5,7 +5,8 @@
 #  2. bench/janela.py: the real game under Xvfb: start-up to the first frame, play passes per
 #     second with 50 people queued, peak resident memory;
 #  3. bench/janela_wine.py, when the Windows zip is there (scripts/windows.sh) and Wine too:
-#     start-up of the .exe under Wine against the Linux game, in the same run;
+#     start-up and play passes per second of the .exe under Wine against the Linux game, in
+#     the same run;
 # and prints the tables of docs/PERFORMANCE.md. Figures are only meaningful on a quiet machine.
 # BENCH_REPETITIONS (default 10) and BENCH_STARTUP_RUNS (default 9) trade time for steadiness.
 set -euo pipefail
@@ -34,15 +35,19 @@ python3 "$top/bench/janela.py" --exe "$build/game/fila-banheiro" --game-dir "$bu
 echo
 python3 "$top/bench/tabela.py" "$out/quadro.json" "$out/janela.json" | tee "$out/tabela.md"
 
-zip=${WINDOWS_BUILD_DIR:-$top/build-windows}/fila-banheiro-windows.zip
+windows=${WINDOWS_BUILD_DIR:-$top/build-windows}
+zip=$windows/fila-banheiro-windows.zip
 if [ ! -f "$zip" ]; then
-  echo "bench: no $zip (./scripts/windows.sh): the Windows start-up is not measured"
+  echo "bench: no $zip (./scripts/windows.sh): the Windows build is not measured"
 elif ! command -v wine64 >/dev/null && [ ! -x /usr/lib/wine/wine64 ] && ! command -v wine >/dev/null
 then
-  echo "bench: no Wine on this machine: the Windows start-up is not measured"
+  echo "bench: no Wine on this machine: the Windows build is not measured"
 else
+  # The zip brought up to date with the sources, and the copy of the game that counts passes.
+  "$top/scripts/windows.sh" fila-banheiro-medido >/dev/null
   echo
   TEXT_INK="$build/bench/bench-text-ink" python3 "$top/bench/janela_wine.py" --zip "$zip" \
-    --exe "$build/game/fila-banheiro" --game-dir "$build/game" --runs "${BENCH_STARTUP_RUNS:-9}" \
-    --out "$out/wine.json" | tee -a "$out/tabela.md"
+    --measured-exe "$windows/game/bench/fila-banheiro-medido.exe" --exe "$build/game/fila-banheiro" \
+    --game-dir "$build/game" --measurer "$build/bench/libmedidor.so" \
+    --runs "${BENCH_STARTUP_RUNS:-9}" --work "$out" --out "$out/wine.json" | tee -a "$out/tabela.md"
 fi

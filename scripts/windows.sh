@@ -3,6 +3,8 @@
 # $WINDOWS_BUILD_DIR): installs what is missing, fetches the library's source from Debian
 # with a private apt configuration and checks it, cross-builds the library once (kept in the
 # build folder), then the game from the same src/ and the same generator as on Linux.
+# Arguments name more targets of the Windows build to make beside it (the benchmark's
+# fila-banheiro-medido).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh" play windows
@@ -102,4 +104,7 @@ cmake -S "$top/windows" -B "$out/game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DALLEGRO_PREFIX="$library" -DGERADOR="$out/host/tools/gerador" \
   -DZIP="$out/fila-banheiro-windows.zip" >/dev/null
 cmake --build "$out/game" -j"$(nproc)"
+for target in "$@"; do
+  cmake --build "$out/game" -j"$(nproc)" --target "$target"
+done
 echo "windows: $out/fila-banheiro-windows.zip"

@@ -45,6 +45,35 @@ def _program(*names):
     )
 
 
+def processes(prefix):
+    """Every process running in a prefix (Wine passes WINEPREFIX down to all)."""
+    mark = ("WINEPREFIX=%s" % prefix).encode()
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if mark in f.read().split(b"\0"):
+                    found.append(int(pid))
+        except OSError:
+            continue
+    return found
+
+
+def process_of(prefix, exe=EXE):
+    """The process of a prefix that runs `exe` (its first argument names it), or None."""
+    for pid in processes(prefix):
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                first = f.read().split(b"\0")[0].decode(errors="replace")
+        except OSError:
+            continue
+        if first.replace("\\", "/").rsplit("/", 1)[-1] == exe:
+            return pid
+    return None
+
+
 class Wine:
     def __init__(self, extra_env=None):
         """extra_env: added to the environment of everything in the prefix."""
@@ -136,13 +165,13 @@ class Wine:
             z.extractall(dest)
         return os.path.join(dest, FOLDER)
 
-    def launcher(self, folder, before=None):
-        """A program that starts the game's .exe under this Wine, from its folder: what
-        harness.Game runs. It replaces itself with Wine, so its status is the game's. `before`:
-        a Windows program that starts the game itself (given the .exe's name) and returns
-        its status."""
-        path = os.path.join(os.path.dirname(folder), "start.sh")
-        game = '"%s" %s' % (before, EXE) if before else "./" + EXE
+    def launcher(self, folder, before=None, exe=EXE):
+        """A program that starts the game's .exe (or another in its folder) under this Wine,
+        from its folder: what harness.Game runs. It replaces itself with Wine, so its status is
+        the game's. `before`: a Windows program that starts the game itself (given the .exe's
+        name) and returns its status."""
+        path = os.path.join(os.path.dirname(folder), "start-%s.sh" % os.path.splitext(exe)[0])
+        game = '"%s" %s' % (before, exe) if before else "./" + exe
         with open(path, "w") as f:
             f.write(
                 '#!/bin/sh\ncd "$(dirname "$0")/%s" && exec "%s" %s\n' % (FOLDER, self.wine, game)
@@ -151,19 +180,8 @@ class Wine:
         return path
 
     def processes(self):
-        """Every process running in this prefix (Wine passes WINEPREFIX down to all)."""
-        mark = ("WINEPREFIX=%s" % self.prefix).encode()
-        found = []
-        for pid in os.listdir("/proc"):
-            if not pid.isdigit():
-                continue
-            try:
-                with open("/proc/%s/environ" % pid, "rb") as f:
-                    if mark in f.read().split(b"\0"):
-                        found.append(int(pid))
-            except OSError:
-                continue
-        return found
+        """Every process running in this prefix."""
+        return processes(self.prefix)
 
     def stop_all(self):
         """Ends every process of the prefix, its server last; returns those that outlived the

@@ -59,18 +59,7 @@ class LaunchedGame(WineGame):
 
     def game_pid(self):
         if self.pid is None:
-            prefix = ("WINEPREFIX=%s" % self.extra_env["WINEPREFIX"]).encode()
-            for pid in filter(str.isdigit, os.listdir("/proc")):
-                try:
-                    with open("/proc/%s/cmdline" % pid, "rb") as f:
-                        first = f.read().split(b"\0")[0].decode(errors="replace")
-                    with open("/proc/%s/environ" % pid, "rb") as f:
-                        mine = prefix in f.read().split(b"\0")
-                except OSError:
-                    continue
-                if mine and first.replace("\\", "/").rsplit("/", 1)[-1] == wine.EXE:
-                    self.pid = int(pid)
-                    break
+            self.pid = wine.process_of(self.extra_env["WINEPREFIX"])
         return self.pid or self.proc.pid
 
 
