@@ -192,9 +192,9 @@ def measurer_env(log_path):
     return {"MEDIDOR_SEMENTE": str(SEED), "MEDIDOR_SAIDA": log_path}
 
 
-def play(game, log_path, rand, hold=HOLD_S, window_timeout=15):
+def play(game, log_path, rand, hold=HOLD_S, window_timeout=15, last_phase=LAST_PHASE):
     """Plays the game (a harness.Game not yet started, the measurer in it and measurer_env() in
-    its environment) to phase 10 and counts its passes there. rand: the C library's rand()
+    its environment) to `last_phase` and counts its passes there. rand: the C library's rand()
     the game draws from, seeded with SEED."""
     log = Log(log_path)
     phases = Phases(rand)
@@ -203,7 +203,7 @@ def play(game, log_path, rand, hold=HOLD_S, window_timeout=15):
         g.wait_window(window_timeout)
         g.click(*START, hold=max(hold, 0.12))
         score, phase_end = 0, None
-        for n in range(1, LAST_PHASE):
+        for n in range(1, last_phase):
             codes, left, right = phases.next(n)
             # Play has begun once a pass shows the score after the countdown's silence.
             log.wait(
@@ -220,9 +220,9 @@ def play(game, log_path, rand, hold=HOLD_S, window_timeout=15):
         first = log.wait(
             lambda p: p[2] == score and p[0] > phase_end + 1000,
             15,
-            "phase %d to start" % LAST_PHASE,
+            "phase %d to start" % last_phase,
         )
-        # Phase 10 runs untouched until its time is out (about 12 s): then the passes stop.
+        # The last phase runs untouched until its time is out (about 12 s): then the passes stop.
         # Meanwhile the CPU time of the game (its main thread and all of it) and of the X
         # server is sampled.
         pid = g.game_pid()
@@ -238,17 +238,17 @@ def play(game, log_path, rand, hold=HOLD_S, window_timeout=15):
             else:
                 quiet_since = None
             if time.monotonic() > deadline:
-                raise harness.HarnessError("phase %d never ended" % LAST_PHASE)
+                raise harness.HarnessError("phase %d never ended" % last_phase)
         with open("/proc/%d/status" % pid) as f:
             hwm = [l.split()[1] for l in f if l.startswith("VmHWM:")][0]
         g.tap("Escape", max(hold, 0.12))
         status = g.wait_exit(10)
         if status != 0:
             raise harness.HarnessError("the game ended with status %s after Esc" % status)
-    phase10 = [p for p in log.passes() if p[0] >= first[0]]
+    last = [p for p in log.passes() if p[0] >= first[0]]
     # Leave out the first and the last half second: the time bar fills and empties.
-    t0, t1 = phase10[0][0] + 500, phase10[-1][0] - 500
-    inner = [p for p in phase10 if t0 <= p[0] <= t1]
+    t0, t1 = last[0][0] + 500, last[-1][0] - 500
+    inner = [p for p in last if t0 <= p[0] <= t1]
     rates = [
         (b[1] - a[1]) * 1000.0 / (b[0] - a[0]) for a, b in zip(inner, inner[1:]) if b[0] > a[0]
     ]
@@ -260,8 +260,8 @@ def play(game, log_path, rand, hold=HOLD_S, window_timeout=15):
         return (cpu[-1][i] - cpu[0][i]) * 1e6 / passes
 
     return {
-        "play_phase": LAST_PHASE,
-        "play_people": min(CAPACITY, PEOPLE_PER_PHASE * LAST_PHASE),
+        "play_phase": last_phase,
+        "play_people": min(CAPACITY, PEOPLE_PER_PHASE * last_phase),
         "play_seconds_measured": (inner[-1][0] - inner[0][0]) / 1000.0,
         "play_passes_per_s_median": statistics.median(rates),
         "play_passes_per_s_overall": overall,

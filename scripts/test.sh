@@ -17,7 +17,8 @@ sys.exit(0 if any("wine" in l for l in labels) else 1)'
 
 # --timeout: the limit for any test registered without its own, so that none can hang the run.
 run=(ctest --test-dir "$build" --output-on-failure -j2 --timeout 600 "$@")
-if wine_selected "$@" && ! "$top/scripts/windows.sh"; then
+# With the benchmark's copy of the Windows game, which a test checks too.
+if wine_selected "$@" && ! "$top/scripts/windows.sh" fila-banheiro-medido; then
   echo "test.sh: the Windows build failed: its tests are left out, the others run" >&2
   "${run[@]}" -LE '^wine$' || true
   echo "test.sh: the Windows build failed (see above)" >&2

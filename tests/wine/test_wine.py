@@ -9,6 +9,7 @@ import unittest
 
 import catalogo
 import harness
+import janela_wine
 import player
 import wine
 from player import BACK, IDENTITY
@@ -301,6 +302,27 @@ class Music(WineTestCase):
 def game_lines(g):
     """What the game itself wrote on stderr (Wine and its sound libraries write there too)."""
     return [l for l in g.output()[1].splitlines() if l.startswith("fila-banheiro:")]
+
+
+class Measured(WineTestCase):
+    """The benchmark's copy of the Windows game, with the pass counter linked in: it counts play
+    passes and takes the fixed seed, so that the benchmark's player, predicting the queue from
+    Windows' own rand(), clears phase 1 (a wrong key would stop the score short) and then
+    counts phase 2 until its time runs out."""
+
+    def test_counts_passes_and_the_queue_is_the_predicted_one(self):
+        measured = os.environ.get("WINDOWS_MEDIDO", "")
+        if not os.path.isfile(measured):
+            raise harness.HarnessError(
+                "WINDOWS_MEDIDO (%s) must name the benchmark's copy: run "
+                "./scripts/windows.sh fila-banheiro-medido" % measured
+            )
+        log = os.path.join(self.wine.root, "medidor.log")
+        figures = janela_wine.play(
+            self.wine, self.folder, measured, log, 2, window_timeout=START, keep=self.games
+        )
+        self.assertGreater(figures["play_passes_per_s_median"], 20)
+        self.assertGreater(figures["play_seconds_measured"], 5)
 
 
 class MissingFile(unittest.TestCase):
