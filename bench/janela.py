@@ -22,6 +22,7 @@ import statistics
 import subprocess
 import time
 
+import game_screen
 import harness
 
 SEED = 12345
@@ -192,15 +193,21 @@ def measurer_env(log_path):
     return {"MEDIDOR_SEMENTE": str(SEED), "MEDIDOR_SAIDA": log_path}
 
 
-def play(game, log_path, rand, hold=HOLD_S, window_timeout=15, last_phase=LAST_PHASE):
+def play(game, log_path, rand, screen, hold=HOLD_S, window_timeout=15, last_phase=LAST_PHASE):
     """Plays the game (a harness.Game not yet started, the measurer in it and measurer_env() in
     its environment) to `last_phase` and counts its passes there. rand: the C library's rand()
-    the game draws from, seeded with SEED."""
+    the game draws from, seeded with SEED; screen: a game_screen.Screen, to read the window."""
     log = Log(log_path)
     phases = Phases(rand)
     repeated = 0
     with game as g:
         g.wait_window(window_timeout)
+        # The window shows before the files are loaded; a click then would go unseen.
+        g.wait_for(
+            lambda shot: screen.is_screen(shot, "instructions"),
+            window_timeout,
+            "the instructions screen",
+        )
         g.click(*START, hold=max(hold, 0.12))
         score, phase_end = 0, None
         for n in range(1, last_phase):
@@ -302,13 +309,18 @@ def main():
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
     args.work = os.path.abspath(args.work)  # the game runs in its own folder
+    ink = os.environ.get("TEXT_INK")
+    if not ink:
+        raise SystemExit("TEXT_INK must name window-text-ink")
+    screen = game_screen.Screen(args.game_dir, ink)
     os.makedirs(args.work, exist_ok=True)
     with harness.Xvfb() as x:
         result = {"load_average_at_start": os.getloadavg()}
         result.update(startup(x, args))
         log = os.path.join(args.work, "play.log")
         env = dict(measurer_env(log), LD_PRELOAD=args.measurer)
-        result.update(play(harness.Game(args.exe, args.game_dir, x, env), log, glibc_rand(SEED)))
+        game = harness.Game(args.exe, args.game_dir, x, env)
+        result.update(play(game, log, glibc_rand(SEED), screen))
         result["screen_copy"] = screen_copy(x, args.screen_copy)
     with open(args.out, "w") as f:
         json.dump(result, f, indent=1)

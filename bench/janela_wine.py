@@ -55,6 +55,22 @@ def timed_start(game, sc, stop_all=None):
     return took
 
 
+def play(
+    w, folder, measured_exe, log, screen, last_phase=janela.LAST_PHASE, window_timeout=60, keep=None
+):
+    """janela.play for the Windows copy that counts passes, run from the unzipped folder under
+    Wine `w`. keep: a list that gets the harness.Game, for its screenshots."""
+    measured = os.path.basename(measured_exe)
+    shutil.copy(measured_exe, folder)
+    # Wine reads a Unix path as one on its drive Z:, the machine's root.
+    env = w.env(janela.measurer_env("Z:" + log.replace("/", "\\")))
+    game = harness.Game(w.launcher(folder, exe=measured), folder, w.xvfb, env, terminal=False)
+    if keep is not None:
+        keep.append(game)
+    rand = janela.windows_rand(janela.SEED)
+    return janela.play(game, log, rand, screen, WINE_HOLD_S, window_timeout, last_phase)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--zip", required=True)
@@ -98,17 +114,10 @@ def main():
         log = os.path.join(args.work, "play-linux.log")
         env = dict(janela.measurer_env(log), LD_PRELOAD=args.measurer)
         game = harness.Game(args.exe, args.game_dir, w.xvfb, env, terminal=False)
-        play_linux = janela.play(game, log, janela.glibc_rand(janela.SEED))
+        play_linux = janela.play(game, log, janela.glibc_rand(janela.SEED), sc)
 
-        measured = os.path.basename(args.measured_exe)
-        shutil.copy(args.measured_exe, folder)
         log = os.path.join(args.work, "play-wine.log")
-        # Wine reads a Unix path as one on its drive Z:, the machine's root.
-        env = w.env(janela.measurer_env("Z:" + log.replace("/", "\\")))
-        game = harness.Game(w.launcher(folder, exe=measured), folder, w.xvfb, env, terminal=False)
-        play_wine = janela.play(
-            game, log, janela.windows_rand(janela.SEED), WINE_HOLD_S, window_timeout=60
-        )
+        play_wine = play(w, folder, args.measured_exe, log, sc)
     result = {
         "startup_s_linux": times["linux"],
         "startup_s_wine": times["wine"],

@@ -19,8 +19,8 @@ cmake --build "$build" -j2 --target fila-banheiro bench_quadro medidor primeiro_
   bench-text-ink
 out=$build/bench-results
 mkdir -p "$out"
-# The tests' harness (Xvfb, screenshots, pictures) serves the benchmarks too.
-export PYTHONPATH=$top/tests/lib
+# The tests' harness (Xvfb, screenshots, pictures, reading the screen) serves the benchmarks too.
+export PYTHONPATH=$top/tests/lib TEXT_INK=$build/bench/bench-text-ink
 
 echo "bench: load average $(cut -d' ' -f1-3 /proc/loadavg) (figures are steady below ~0.5)"
 mapfile -t pictures < <(python3 "$top/bench/codificacoes.py" "$build/game" "$out/pictures")
@@ -46,7 +46,7 @@ else
   # The zip brought up to date with the sources, and the copy of the game that counts passes.
   "$top/scripts/windows.sh" fila-banheiro-medido >/dev/null
   echo
-  TEXT_INK="$build/bench/bench-text-ink" python3 "$top/bench/janela_wine.py" --zip "$zip" \
+  python3 "$top/bench/janela_wine.py" --zip "$zip" \
     --measured-exe "$windows/game/bench/fila-banheiro-medido.exe" --exe "$build/game/fila-banheiro" \
     --game-dir "$build/game" --measurer "$build/bench/libmedidor.so" \
     --runs "${BENCH_STARTUP_RUNS:-9}" --work "$out" --out "$out/wine.json" | tee -a "$out/tabela.md"

@@ -54,10 +54,13 @@ done
 
 # Wine: wine64 up to Debian 13, wine alone after it; a release with neither still builds the
 # Windows zip, and the tests under Wine say they were skipped.
+# Each tool's output is read whole: with pipefail, a `grep -q` that stops reading early would
+# fail the pipeline whenever the tool was still writing (apt-cache on Debian 13).
 if [[ " $* " == *" windows "* ]] &&
-   ! dpkg-query -W -f='${db:Status-Abbrev}\n' wine64 wine 2>/dev/null | grep -q '^ii'; then
+   [[ $'\n'$(dpkg-query -W -f='${db:Status-Abbrev}\n' wine64 wine 2>/dev/null) != *$'\n'ii* ]]
+then
   for w in wine64 wine; do
-    if apt-cache policy "$w" 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+    if [[ $(apt-cache policy "$w" 2>/dev/null) == *"Candidate: "[0-9]* ]]; then
       packages+=("$w")
       break
     fi

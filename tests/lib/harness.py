@@ -601,7 +601,9 @@ class Game:
                 self._err.close()
 
     def output(self):
-        """(stdout, stderr) of the game so far, as text."""
+        """(stdout, stderr) of the game so far, as text; empty once its files are removed."""
+        if self._tmp is None:
+            return "", ""
         self._drain()
 
         def read(name):

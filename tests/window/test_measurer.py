@@ -9,10 +9,11 @@ import tempfile
 
 import harness
 import janela
+import player
 
 
 @harness.timeout(240)
-class Measurer(harness.GameTestCase):
+class Measurer(player.PlayTestCase):
     def test_start_up_steps_passes_and_the_predicted_queue(self):
         folder = tempfile.mkdtemp(prefix="fila-medidor-")
         self.addCleanup(shutil.rmtree, folder)
@@ -22,7 +23,7 @@ class Measurer(harness.GameTestCase):
         self.games.append(g)
         # Phase 1 played with the keys the seed predicts (a wrong one would be an error and the
         # score would stop short), then phase 2 counted until its time runs out.
-        figures = janela.play(g, log, janela.glibc_rand(janela.SEED), last_phase=2)
+        figures = janela.play(g, log, janela.glibc_rand(janela.SEED), self.sc, last_phase=2)
 
         steps = janela.Log(log).steps()
         missing = [step for _, step in janela.STEPS if step != "first_frame" and step not in steps]

@@ -319,7 +319,7 @@ class Measured(WineTestCase):
             )
         log = os.path.join(self.wine.root, "medidor.log")
         figures = janela_wine.play(
-            self.wine, self.folder, measured, log, 2, window_timeout=START, keep=self.games
+            self.wine, self.folder, measured, log, self.sc, 2, window_timeout=START, keep=self.games
         )
         self.assertGreater(figures["play_passes_per_s_median"], 20)
         self.assertGreater(figures["play_seconds_measured"], 5)
