@@ -153,7 +153,7 @@ def startup(x, args):
             args.first_frame,
             args.exe,
             args.game_dir,
-            {"LD_PRELOAD": args.measurer, "MEDIDOR_SAIDA": log},
+            dict(preloaded(args.measurer), MEDIDOR_SAIDA=log),
         )
         found = Log(log).steps()
         found["first_frame"] = ms
@@ -191,6 +191,16 @@ def dispatch(g, log, key, score, phase, hold):
 
 def measurer_env(log_path):
     return {"MEDIDOR_SEMENTE": str(SEED), "MEDIDOR_SAIDA": log_path}
+
+
+def preloaded(measurer):
+    """The environment that preloads the measurer (libmedidor.so) into the Linux game. The
+    loader splits LD_PRELOAD at spaces, and a clone's path may have one: the library is named
+    there alone and found through LD_LIBRARY_PATH, which only colons split."""
+    return {
+        "LD_PRELOAD": os.path.basename(measurer),
+        "LD_LIBRARY_PATH": os.path.dirname(os.path.abspath(measurer)),
+    }
 
 
 def play(game, log_path, rand, screen, hold=HOLD_S, window_timeout=15, last_phase=LAST_PHASE):
@@ -318,7 +328,7 @@ def main():
         result = {"load_average_at_start": os.getloadavg()}
         result.update(startup(x, args))
         log = os.path.join(args.work, "play.log")
-        env = dict(measurer_env(log), LD_PRELOAD=args.measurer)
+        env = dict(measurer_env(log), **preloaded(args.measurer))
         game = harness.Game(args.exe, args.game_dir, x, env)
         result.update(play(game, log, glibc_rand(SEED), screen))
         result["screen_copy"] = screen_copy(x, args.screen_copy)

@@ -112,7 +112,7 @@ def main():
                 times[kind].append(timed_start(make(), sc, w.stop_all))
 
         log = os.path.join(args.work, "play-linux.log")
-        env = dict(janela.measurer_env(log), LD_PRELOAD=args.measurer)
+        env = dict(janela.measurer_env(log), **janela.preloaded(args.measurer))
         game = harness.Game(args.exe, args.game_dir, w.xvfb, env, terminal=False)
         play_linux = janela.play(game, log, janela.glibc_rand(janela.SEED), sc)
 

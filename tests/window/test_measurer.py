@@ -18,7 +18,7 @@ class Measurer(player.PlayTestCase):
         folder = tempfile.mkdtemp(prefix="fila-medidor-")
         self.addCleanup(shutil.rmtree, folder)
         log = os.path.join(folder, "medidor.log")
-        env = dict(janela.measurer_env(log), LD_PRELOAD=os.environ["MEDIDOR"])
+        env = dict(janela.measurer_env(log), **janela.preloaded(os.environ["MEDIDOR"]))
         g = harness.Game(self.exe, self.game_dir, self.xvfb, env)
         self.games.append(g)
         # Phase 1 played with the keys the seed predicts (a wrong one would be an error and the
