@@ -5,9 +5,12 @@
    frame in the window (several runs; median), with the peak resident memory of each run. A few
    more runs with the measurer preloaded split that time into the start-up steps.
 2. Play: the game runs with the measurer preloaded (a fixed seed, play passes counted through
-   textprintf_ex). Knowing the seed, this script plays phases 1-9 through xdotool like a person
-   who never errs, then leaves phase 10 (50 people queued) alone and reads the passes per second
-   until its time runs out. The peak resident memory is read at the end of that run.
+   textprintf_ex). Knowing the seed, this script plays phases 1-9 with key presses (XTest) like
+   a person who never errs, then leaves phase 10 (50 people queued) alone and reads the passes
+   per second until its time runs out. The peak resident memory is read at the end of that run.
+   janela_wine.py and the tests play the same way (play()).
+
+Needs TEXT_INK (the tests' window-text-ink) to read the window.
 3. envio_tela: a stand-in pass, to show what sending frames to the X server costs.
 
 Writes a JSON file with every figure; bench/tabela.py turns it into the tables of
