@@ -19,10 +19,11 @@
 #include "Jogo.h"
 #include "Layout.h"
 #include "Recursos.h"
+#include "Regras.h"
 
 namespace {
 
-const int SCORE_FASE_10 = 10 * 5 * (1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9);  // 2250
+const int SCORE_FASE_10 = PONTOS * PESSOAS_POR_FASE * (1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9);  // 2250
 
 GFX_DRIVER telaFalsa;
 Recursos r;
@@ -156,11 +157,11 @@ BITMAP* pessoa(int codigo) {
 BITMAP* variante(int v, BITMAP* a, BITMAP* b, BITMAP* c) { return v == 1 ? a : v == 2 ? b : c; }
 
 BITMAP* placa(int tipo, int v) {
-  return tipo == 1 ? variante(v, r.placaH1, r.placaH2, r.placaH3)
-                   : variante(v, r.placaM1, r.placaM2, r.placaM3);
+  return tipo == PORTA_HOMENS ? variante(v, r.placaH1, r.placaH2, r.placaH3)
+                              : variante(v, r.placaM1, r.placaM2, r.placaM3);
 }
 
-// Phase 10 on the play screen: 50 people queued, no key held, the time bar full.
+// Phase 10 on the play screen: a full queue (50 people), no key held, the time bar full.
 void montaJogo(Cena& c) {
   c.jogo = Jogo(buffer);
   srand(10);
@@ -169,7 +170,7 @@ void montaJogo(Cena& c) {
   blocoPreparaFase(c.jogo);
   c.jogo.score = SCORE_FASE_10;
   tempoFase = 0;
-  if (c.jogo.f1.get_tamanhoAtual() != 50) desiste("phase 10 did not queue 50 people");
+  if (c.jogo.f1.get_tamanhoAtual() != CAPACIDADE_FILA) desiste("phase 10 did not fill the queue");
 
   Fila fila = c.jogo.f1;
   std::vector<int> codigos;

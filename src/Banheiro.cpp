@@ -13,8 +13,8 @@ BITMAP* escolhe(int variante, BITMAP* v1, BITMAP* v2, BITMAP* v3) {
 }
 
 BITMAP* placa(int tipo, int variante, BITMAP* const m[3], BITMAP* const h[3]) {
-  if (tipo == 1) return escolhe(variante, h[0], h[1], h[2]);
-  if (tipo == 0) return escolhe(variante, m[0], m[1], m[2]);
+  if (tipo == PORTA_HOMENS) return escolhe(variante, h[0], h[1], h[2]);
+  if (tipo == PORTA_MULHERES) return escolhe(variante, m[0], m[1], m[2]);
   return nullptr;
 }
 
@@ -32,11 +32,11 @@ Banheiro::~Banheiro() {}
 
 void Banheiro::novoBanheiro() {
   if (rand() % 2 == 0) {
-    dir = 1;
-    esq = 0;
+    dir = PORTA_HOMENS;
+    esq = PORTA_MULHERES;
   } else {
-    dir = 0;
-    esq = 1;
+    dir = PORTA_MULHERES;
+    esq = PORTA_HOMENS;
   }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include <allegro.h>
 
-// The two doors: which one is the men's (kind 1) and the women's (kind 0),
-// and the sign and wall-colour variant (1..3) of each.
+#include "Regras.h"
+
+// The two doors: which one is the men's (PORTA_HOMENS) and the women's (PORTA_MULHERES), and
+// the sign and wall-colour variant (1..3) of each.
 class Banheiro {
  public:
   Banheiro();

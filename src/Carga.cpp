@@ -100,6 +100,9 @@ bool temCaractere(FONT* f, int c) {
   return false;
 }
 
+// Glyph cells in a font image, found as the library finds them (none: it cannot grab a font).
+int celulasFonte(BITMAP* grade);
+
 }  // namespace
 
 BITMAP* carregaFigura(const char* arquivo, int largura, int altura, char* motivo,
@@ -167,6 +170,7 @@ FONT* carregaFonte(const char* arquivo, char* motivo, int tamanhoMotivo) {
   return fonte;
 }
 
+namespace {
 int celulasFonte(BITMAP* g) {
   int profundidade = bitmap_color_depth(g);
   int borda = profundidade == 8 ? 255 : makecol_depth(profundidade, 255, 255, 0);
@@ -188,3 +192,4 @@ int celulasFonte(BITMAP* g) {
   }
   return n;
 }
+}  // namespace

@@ -10,6 +10,3 @@ BITMAP* carregaFigura(const char* arquivo, int largura, int altura, char* motivo
 MIDI* carregaMusica(const char* arquivo, char* motivo, int tamanhoMotivo);
 // The font must hold every character the game writes (Textos.h).
 FONT* carregaFonte(const char* arquivo, char* motivo, int tamanhoMotivo);
-
-// Glyph cells in a font image, found as the library finds them (none: it cannot grab a font).
-int celulasFonte(BITMAP* grade);

@@ -2,23 +2,15 @@
 
 #include <iostream>
 
+#include "Categoria.h"
 #include "Layout.h"
 
 namespace {
 const int VAZIA = 5;
 }  // namespace
 
-Categoria categoria(int pessoa) {
-  if (pessoa >= 0 && pessoa <= 9) return Categoria::MULHER;
-  if (pessoa >= 10 && pessoa <= 19) return Categoria::HOMEM;
-  if (pessoa == 20 || pessoa == 21) return Categoria::MULHER_TRANS;
-  if (pessoa == 22 || pessoa == 23) return Categoria::HOMEM_TRANS;
-  if (pessoa == 24) return Categoria::GENDERQUEER;
-  return Categoria::NENHUMA;
-}
-
 Fila::Fila() {
-  set_tamanho(CAPACIDADE);
+  set_tamanho(CAPACIDADE_FILA);
   set_tamanhoAtual(0);
 }
 

@@ -1,13 +1,10 @@
 #pragma once
 #include <allegro.h>
 
-// What a person code (0..24) stands for: 0-9 a woman, 10-19 a man, 20-21 a trans woman, 22-23 a
-// trans man, 24 a genderqueer person; NENHUMA for any other code. The queue's drawing and the
-// routing rules both ask this, so the ranges live here alone.
-enum class Categoria { MULHER, HOMEM, MULHER_TRANS, HOMEM_TRANS, GENDERQUEER, NENHUMA };
-Categoria categoria(int pessoa);
+#include "Regras.h"
 
-// The queue of people before the doors: person codes 0..24 in a fixed array, front at index 0.
+// The queue of people before the doors: person codes (Categoria.h) in a fixed array, front at
+// index 0.
 class Fila {
  public:
   Fila();
@@ -29,10 +26,8 @@ class Fila {
                       BITMAP* homemTrans, BITMAP* genderqueer);
   void imprimir() const;
 
-  static const int CAPACIDADE = 50;
-
  private:
   int tamanho;
   int tamanhoAtual;
-  int vetor[CAPACIDADE];
+  int vetor[CAPACIDADE_FILA];
 };

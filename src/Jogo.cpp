@@ -1,6 +1,7 @@
 #include "Jogo.h"
 
 #include "Layout.h"
+#include "Regras.h"
 #include "Textos.h"
 
 std::atomic<int> tempoPause{0};
@@ -18,10 +19,6 @@ bool pressionado(const Area& a) {
   return mouse_b == 1 && mouse_x >= a.x1 && mouse_x <= a.x2 && mouse_y >= a.y1 && mouse_y <= a.y2;
 }
 
-const int LIMITE_TEMPO = 81;
-const int PONTOS = 10;
-const int PESSOAS_POR_FASE = 5;
-
 int preto() { return makecol(0, 0, 0); }
 
 void mostra(Jogo& j) { draw_sprite(screen, j.buffer, 0, 0); }
@@ -30,18 +27,9 @@ void mostra(Jogo& j) { draw_sprite(screen, j.buffer, 0, 0); }
 // the press is one error. The latch is asked last, so only the action it triggers uses it.
 void portaPressionada(Jogo& j, int tipoPorta) {
   j.verifica = false;
-  struct Regra {
-    Categoria categoria;
-    int tipoExigido;  // -1: either door
-  };
-  const Regra regras[] = {{Categoria::MULHER, 0},
-                          {Categoria::HOMEM, 1},
-                          {Categoria::MULHER_TRANS, 0},
-                          {Categoria::HOMEM_TRANS, 1},
-                          {Categoria::GENDERQUEER, -1}};
-  for (const Regra& regra : regras) {
+  for (const RegraPorta& regra : REGRAS_PORTA) {
     if (categoria(j.f1.get_primeiroDaFila()) != regra.categoria) continue;
-    if (regra.tipoExigido != -1 && tipoPorta != regra.tipoExigido) continue;
+    if (regra.porta != QUALQUER_PORTA && tipoPorta != regra.porta) continue;
     if (!j.t1.situacao()) continue;
     j.score += PONTOS;
     j.f1.retira_elemento();
@@ -70,14 +58,14 @@ void blocoContagem(Jogo& j, const Recursos& r) {
     if (tempoPause == t)
       textout_centre_ex(j.buffer, r.fonte, TEXTOS_CONTAGEM[t], SCREEN_W / 2 + DX_CONTAGEM,
                         Y_CONTAGEM, preto(), -1);
-  // "4 or more": a pass slower than a second must not leave the countdown stuck.
+  // At the end or after: a pass slower than a second must not leave the countdown stuck.
   if (tempoPause >= FIM_CONTAGEM) j.jogando = PREPARA_FASE;
   mostra(j);
 }
 
 void blocoPreparaFase(Jogo& j) {
   for (j.aux = 0; j.aux < PESSOAS_POR_FASE * j.fase; j.aux++) {
-    int x = rand() % 25;
+    int x = rand() % CODIGOS_PESSOA;
     j.f1.insere_elemento(x);
   }
   j.b1.novoBanheiro();
@@ -105,8 +93,8 @@ void blocoJogo(Jogo& j, const Recursos& r) {
     draw_sprite(j.buffer, r.erro, X_ERRO1, Y_ERRO);
     draw_sprite(j.buffer, r.erro, X_ERRO2, Y_ERRO);
   }
-  if (j.errou == 3) j.perdeu = true;
-  // "81 or more": a pass slower than a tick must not skip the limit and never end the phase.
+  if (j.errou == LIMITE_ERROS) j.perdeu = true;
+  // At the limit or after: a pass slower than a tick must not skip it and never end the phase.
   if (tempoFase >= LIMITE_TEMPO) j.perdeu = true;
   if (j.f1.get_tamanhoAtual() == 0) {
     j.fase++;

@@ -1,27 +1,19 @@
 #pragma once
 #include <allegro.h>
 
-#include <atomic>
-
 #include "Banheiro.h"
 #include "Fila.h"
+#include "Globais.h"
 #include "Recursos.h"
 #include "Teclado.h"
 
-// Shared with the timer and window contexts. Atomic so that a reset by the main thread is
-// never overwritten by an increment under way.
-extern std::atomic<int> tempoPause;
-extern std::atomic<int> tempoFase;
-extern std::atomic<bool> exit_program;
-
-void fechar();
-void timer_Pause();
-void timer_Fase();
-
 // Values of Jogo::jogando: which block of the pass runs. PREPARA_FASE draws nothing (it sets
-// the phase up and hands over to JOGANDO in the same pass). A lost game keeps jogando at
-// JOGANDO and sets `perdeu`: the play block then stands aside and the game-over screen shows
-// until the restart button clears `perdeu` and returns to INSTRUCOES.
+// the phase up and hands over to JOGANDO in the same pass). `perdeu` stands apart from
+// jogando: while it is set the play block stands aside and the game-over screen shows, until
+// the restart button clears it and returns to INSTRUCOES. A game is usually lost in play, with
+// jogando at JOGANDO; when the last person leaves in the pass the time runs out, jogando is
+// already CONTAGEM, and the countdown runs on under the game-over screen to a set-up that
+// leaves it at JOGANDO.
 enum {
   INSTRUCOES = -1,
   CONTAGEM = 0,

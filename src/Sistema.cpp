@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Jogo.h"
+#include "Globais.h"
 
 // Last: Xlib's macros (None, Status...) must not reach the game's headers.
 #include <X11/Xlib.h>

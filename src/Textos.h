@@ -3,7 +3,9 @@
 // character left out of the list.
 #pragma once
 
-constexpr int FIM_CONTAGEM = 4;
+#include "Regras.h"
+
+// One a second, until the countdown ends.
 constexpr const char* TEXTOS_CONTAGEM[FIM_CONTAGEM] = {"3", "2", "1", "GO"};
 constexpr const char* FORMATO_SCORE = "SCORE: %d";  // during play
 constexpr const char* FORMATO_PONTUACAO = "%d";     // on the game-over screen

@@ -8,16 +8,16 @@
 #include <cstring>
 #include <ctime>
 
+#include "Globais.h"
 #include "Instrumentos.h"
 #include "Janela.h"
 #include "Jogo.h"
 #include "Layout.h"
 #include "Recursos.h"
+#include "Regras.h"
 #include "Sistema.h"
 
 namespace {
-const long TICKS_SEGUNDO = 1193181;
-const long TICKS_FASE = 178950;  // 150 ms as the library counts it
 const char* const INSTRUMENTOS = "patches.dat";
 
 // All the game says: one line on stderr (a refusal to start, then status 1; or why the music
@@ -117,7 +117,8 @@ int main() {
   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, LARGURA_TELA, ALTURA_TELA, 0, 0) != 0) {
     char motivo[512];
     std::snprintf(motivo, sizeof motivo,
-                  "cannot open the 800x600 window: %s (is a display available?)", allegro_error);
+                  "cannot open the %dx%d window: %s (is a display available?)", LARGURA_TELA,
+                  ALTURA_TELA, allegro_error);
     return desiste(motivo);
   }
   set_window_title("Jogo");
@@ -136,9 +137,9 @@ int main() {
   Jogo jogo(buffer);
 
   tempoPause = 0;
-  install_int_ex(timer_Pause, TICKS_SEGUNDO);
+  install_int_ex(timer_Pause, PERIODO_CONTAGEM);
   tempoFase = 0;
-  install_int_ex(timer_Fase, TICKS_FASE);
+  install_int_ex(timer_Fase, PERIODO_FASE);
   if (musica && play_midi(r.gameMusic, -1) != 0) {
     escreveLinha("the music is off: the library could not load the tune's instruments");
   }

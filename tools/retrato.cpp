@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "Jogo.h"
+#include "Layout.h"
 #include "Recursos.h"
 
 namespace {
 
-const int LARGURA = 800, ALTURA = 600;
 const unsigned SEMENTE = 2026;
 // Phase 3 under way: a long queue, one error made, a third of the time gone.
-const int FASE = 3, PONTOS = 40, ERROS = 1, TEMPO = 27;
+const int FASE = 3, PLACAR = 40, ERROS = 1, TEMPO = 27;
 
 GFX_DRIVER janela;  // only so that SCREEN_W/H report the window's size
 
@@ -113,7 +113,7 @@ long diferencas(BITMAP* b, const char* caminho, std::string& primeira) {
 
 int main(int argc, char** argv) {
   std::string pasta, saida, compara, falhaPng;
-  int pontos = PONTOS, erros = ERROS;
+  int pontos = PLACAR, erros = ERROS;
   if (argc >= 3) pasta = argv[1];
   for (int i = 2; i < argc; i++) {
     std::string a = argv[i];
@@ -135,12 +135,12 @@ int main(int argc, char** argv) {
 
   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return falha("cannot start Allegro");
   set_color_depth(32);
-  janela.w = LARGURA;
-  janela.h = ALTURA;
+  janela.w = LARGURA_TELA;
+  janela.h = ALTURA_TELA;
   gfx_driver = &janela;
-  screen = create_bitmap(LARGURA, ALTURA);
+  screen = create_bitmap(LARGURA_TELA, ALTURA_TELA);
   clear_bitmap(screen);
-  BITMAP* buffer = create_bitmap(LARGURA, ALTURA);
+  BITMAP* buffer = create_bitmap(LARGURA_TELA, ALTURA_TELA);
   clear_bitmap(buffer);
 
   if (chdir(pasta.c_str()) != 0) return falha("cannot enter " + pasta);
@@ -167,8 +167,10 @@ int main(int argc, char** argv) {
     long n = diferencas(screen, compara.c_str(), primeira);
     if (n != 0) {
       if (!falhaPng.empty()) salva(screen, falhaPng.c_str());
+      const std::string tamanho = std::to_string(LARGURA_TELA) + "x" + std::to_string(ALTURA_TELA);
       std::fprintf(stderr, "retrato: %s %s%s; the game draws it as %s\n", compara.c_str(),
-                   n < 0 ? "cannot be read as an 800x600 PNG" : "differs from the game's screen",
+                   n < 0 ? ("cannot be read as an " + tamanho + " PNG").c_str()
+                         : "differs from the game's screen",
                    n > 0 ? (" in " + std::to_string(n) + " pixels, " + primeira).c_str() : "",
                    falhaPng.empty() ? "(no --falha given)" : falhaPng.c_str());
       std::fprintf(stderr,

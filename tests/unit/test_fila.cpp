@@ -2,9 +2,12 @@
 
 #include <vector>
 
+#include "Categoria.h"
 #include "Fila.h"
 #include "headless.h"
 
+// The capacity (50) and the code ranges are written out here rather than read from Regras.h and
+// Categoria.h, so that a change to them shows in a test.
 namespace {
 
 Fila filaCom(const std::vector<int>& codigos) {

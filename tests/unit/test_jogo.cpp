@@ -9,6 +9,9 @@
 #include "Jogo.h"
 #include "headless.h"
 
+// The rules' numbers (81 ticks, 3 errors, 10 points, 5 people a phase, 50 at most, the codes
+// drawn as rand() % 25) are written out here rather than read from Regras.h, so that a change to
+// a rule shows in a test.
 namespace {
 
 const int MULHER = 3, HOMEM = 15, MULHER_TRANS = 20, HOMEM_TRANS = 23, GENDERQUEER = 24;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Catalogo.h"
-#include "Fila.h"
+#include "Categoria.h"
 #include "Layout.h"
 #include "paleta.h"
 
@@ -45,7 +45,7 @@ cairo_surface_t* superficie(int w, int h);
 Imagem paraImagem(const std::string& nome, cairo_surface_t* s, bool sprite);
 
 // ---- the art (pessoas.cpp, cenario.cpp, telas.cpp)
-// The people are drawn by the game's own categories (src/Fila.h).
+// The people are drawn by the game's own categories (src/Categoria.h).
 // A person in a 100x120 box at (x, y); head and badge lie in the top 40 px.
 void desenhaPessoa(cairo_t* cr, Categoria id, double x, double y, double escala = 1.0);
 void desenhaInsignia(cairo_t* cr, Categoria id, double cx, double cy, double raio);
