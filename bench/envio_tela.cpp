@@ -1,11 +1,11 @@
 // Why a pass costs more in a window. The library hands each frame to the X server in shared
 // memory and flushes its requests only from its background thread, which waits for the server
 // (XSync) holding the display lock that the next copy to the screen needs: the game waits while
-// the server copies the frame. This loop stands for a pass (two 800x600 sprites into memory, one
-// onto the screen) and is timed as the library sends frames, then with the requests flushed
-// after each copy (reaching into the library's X connection, which the game must not do): then
-// the server copies alongside the next pass, and the game loses to memory contention what it no
-// longer waits.
+// the server copies the frame. This loop stands for a pass (two screen-sized sprites into
+// memory, one onto the screen) and is timed as the library sends frames, then with the requests
+// flushed after each copy (reaching into the library's X connection, which the game must not
+// do): then the server copies alongside the next pass, and the game loses to memory contention
+// what it no longer waits.
 // Prints: asis_wall_us= asis_cpu_us= flushed_wall_us= flushed_cpu_us= (medians of 5 rounds)
 #include <allegro.h>
 #include <xalleg.h>
@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <ctime>
 #include <vector>
+
+#include "Layout.h"
 
 namespace {
 
@@ -35,14 +37,14 @@ int main() {
   install_timer();
   install_keyboard();
   set_color_depth(32);
-  if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0) != 0) {
+  if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, LARGURA_TELA, ALTURA_TELA, 0, 0) != 0) {
     std::fprintf(stderr, "envio_tela: cannot open the window: %s\n", allegro_error);
     return 1;
   }
   install_mouse();
   show_mouse(screen);
-  BITMAP* quadro = create_bitmap(800, 600);
-  BITMAP* memoria = create_bitmap(800, 600);
+  BITMAP* quadro = create_bitmap(LARGURA_TELA, ALTURA_TELA);
+  BITMAP* memoria = create_bitmap(LARGURA_TELA, ALTURA_TELA);
   clear_to_color(quadro, makecol(40, 90, 160));
 
   const int N = 1000;

@@ -27,11 +27,13 @@ import time
 
 import game_screen
 import harness
+import regras
 
 SEED = 12345
-PEOPLE_PER_PHASE = 5
-CAPACITY = 50
-POINTS = 10
+# The player must predict the game exactly: the rules are read from the game's source.
+PEOPLE_PER_PHASE = regras.PEOPLE_PER_PHASE
+CAPACITY = regras.CAPACITY
+POINTS = regras.POINTS
 LAST_PHASE = 10
 # Start hotspot of the instructions screen (x 271..534, y 476..529).
 START = (400, 500)
@@ -75,20 +77,15 @@ class Phases:
 
     def next(self, n):
         rand = self.rand
-        codes = [rand() % 25 for _ in range(PEOPLE_PER_PHASE * n)][:CAPACITY]
-        right = 1 if rand() % 2 == 0 else 0  # 1: the men's
-        left = 1 - right
+        codes = [rand() % regras.CODES for _ in range(PEOPLE_PER_PHASE * n)][:CAPACITY]
+        right = regras.MENS if rand() % 2 == 0 else regras.WOMENS
+        left = regras.WOMENS if right == regras.MENS else regras.MENS
         for _ in range(4):
             rand()
         return codes, left, right
 
 
-def door_kind(code):
-    if code <= 9 or code in (20, 21):
-        return 0
-    if code <= 19 or code in (22, 23):
-        return 1
-    return None  # either door
+door_kind = regras.door_kind
 
 
 class Log:

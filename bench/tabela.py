@@ -120,7 +120,7 @@ def main():
 
     c = window["screen_copy"]
     print(
-        "\nA stand-in pass (two 800x600 sprites into memory, one onto the screen) in the same "
+        "\nA stand-in pass (two screen-sized sprites into memory, one onto the screen) in the same "
         "window: %.0f µs (%.0f µs on the CPU) as the library sends frames; %.0f µs (%.0f µs on "
         "the CPU) with each frame flushed to the X server at once."
         % (c["asis_wall_us"], c["asis_cpu_us"], c["flushed_wall_us"], c["flushed_cpu_us"])

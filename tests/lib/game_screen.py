@@ -15,7 +15,8 @@ import harness
 W, H = 800, 600
 
 PEOPLE = ("mulher", "homem", "mulherTrans", "homemTrans", "genderqueer")
-# Door kind each person must take: 0 the women's, 1 the men's, None either.
+# Door kind each person must take: 0 the women's, 1 the men's, None either. Like the positions
+# below, an independent copy of the game's rules (src/Regras.h); tree.catalogue checks they agree.
 DOOR_FOR = {"mulher": 0, "mulherTrans": 0, "homem": 1, "homemTrans": 1, "genderqueer": None}
 SIGNS = {"placaH1": 1, "placaH2": 1, "placaH3": 1, "placaM1": 0, "placaM2": 0, "placaM3": 0}
 WALLS = ("cor1", "cor2", "cor3")

@@ -1,7 +1,9 @@
 """An automatic player: reads the window like a person would and presses the right door key.
 
 It checks as it goes: every right key adds exactly 10 to the score text and marks no error,
-and each cleared phase is followed by the "3", "2", "1", "GO" countdown.
+and each cleared phase is followed by the "3", "2", "1", "GO" countdown. Those rules (and 5
+people a phase, 50 at most) are written out here rather than read from src/Regras.h, as
+game_screen.py's positions are: an independent copy to check the game against.
 """
 
 import os

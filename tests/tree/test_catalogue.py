@@ -1,5 +1,6 @@
 """The catalogue is the one place an asset's file name is written, and every reader of it (the
-game, the build, the Python tests) sees the same list in the same order."""
+game, the build, the Python tests) sees the same list in the same order. So with the other facts
+written once: the window's size (src/Layout.h) and the rules (src/Regras.h, src/Categoria.h)."""
 
 import os
 import re
@@ -10,26 +11,63 @@ import unittest
 import tree
 
 import catalogo
+import game_screen
+import regras
 
 CATALOGUE = os.path.join("src", "Catalogo.h")
+LAYOUT = os.path.join("src", "Layout.h")
+# The window's size as code writes it: (800, 600), "800x600".
+WINDOW_SIZE = re.compile(r"(?<![\w.])(800\s*(?:,|x|×)\s*600)(?![\w.])")
+COMMENT = {".c": "//", ".cpp": "//", ".h": "//", ".py": "#"}
 
 
-def spellings(top, names):
-    """(file, line number, name) for every catalogue file name written in a file of the tree
-    other than the catalogue; prose (Markdown) and binary files are not code."""
-    pattern = re.compile(r"(?<![\w.-])(%s)(?![\w-])" % "|".join(map(re.escape, names)))
+def matches(top, pattern, keep, comments=True):
+    """(file, line number, text) for every match of `pattern` in the files of the tree that
+    `keep(relative path)` accepts (and outside their comments if not `comments`); binary files
+    are not code."""
     found = []
     for rel in tree.files(top):
-        if rel == CATALOGUE or rel.endswith(".md"):
+        if not keep(rel):
             continue
         with open(os.path.join(top, rel), "rb") as f:
             data = f.read()
         if b"\0" in data:
             continue
+        comment = None if comments else COMMENT.get(os.path.splitext(rel)[1])
         for n, line in enumerate(data.decode("utf-8", "replace").splitlines(), 1):
+            if comment:
+                line = line.split(comment)[0]
             for m in pattern.finditer(line):
                 found.append((rel, n, m.group(1)))
     return found
+
+
+def spellings(top, names):
+    """Every catalogue file name written in a file of the tree other than the catalogue; prose
+    (Markdown) is not code."""
+    pattern = re.compile(r"(?<![\w.-])(%s)(?![\w-])" % "|".join(map(re.escape, names)))
+    return matches(top, pattern, lambda rel: rel != CATALOGUE and not rel.endswith(".md"))
+
+
+def window_sizes(top):
+    """Every 800x600 in the code of the game, its tools and the benchmark, comments aside,
+    other than the layout. The tests keep their own copy on purpose, as an independent check."""
+    return matches(
+        top,
+        WINDOW_SIZE,
+        lambda rel: rel.split(os.sep)[0] in ("src", "tools", "bench")
+        and rel != LAYOUT
+        and os.path.splitext(rel)[1] in COMMENT,
+        comments=False,
+    )
+
+
+def write_tree(top, files):
+    for rel, text in files:
+        path = os.path.join(top, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text + "\n")
 
 
 class OneCatalogue(unittest.TestCase):
@@ -55,11 +93,7 @@ class OneCatalogue(unittest.TestCase):
             ("src/w.cpp", "my%s other_%s" % (name, name), False),
         ]
         with tempfile.TemporaryDirectory() as top:
-            for rel, text, _ in cases:
-                path = os.path.join(top, rel)
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w") as f:
-                    f.write(text + "\n")
+            write_tree(top, [(rel, text) for rel, text, _ in cases])
             open(os.path.join(top, "build", "CMakeCache.txt"), "w").close()
             found = {f for f, _, _ in spellings(top, [name])}
         for rel, _, expected in cases:
@@ -80,6 +114,48 @@ class OneCatalogue(unittest.TestCase):
         for key in ("handle", "file"):
             values = [getattr(i, key) for i in catalogo.ITEMS]
             self.assertEqual(sorted(set(values)), sorted(values), "a %s twice" % key)
+
+
+class OneLayoutAndRulebook(unittest.TestCase):
+    def test_no_code_but_the_layout_writes_the_window_size(self):
+        found = window_sizes(tree.TOP)
+        self.assertEqual(
+            found,
+            [],
+            "\n".join("%s:%d writes %s: take it from %s" % (f, n, s, LAYOUT) for f, n, s in found),
+        )
+
+    def test_the_check_finds_the_size_in_code_and_strings(self):
+        cases = [  # (file, text, found)
+            ("tools/x.cpp", "superficie(800, 600);", True),
+            ("src/y.cpp", 'printf("an 800x600 window");', True),
+            ("bench/z.py", 'print("800 x 600")', True),
+            ("src/Layout.h", "constexpr int LARGURA_TELA = 800, ALTURA_TELA = 600;", False),
+            ("src/w.cpp", "draw(x);  // the 800x600 screen", False),
+            ("bench/v.py", "run()  # 800x600", False),
+            ("tests/unit/t.cpp", "create_bitmap(800, 600);", False),
+            ("tools/u.cpp", "linha(1800, 600); linha(800, 6000); linha(800, 600.5);", False),
+            ("README.md", "an 800x600 window", False),
+        ]
+        with tempfile.TemporaryDirectory() as top:
+            write_tree(top, [(rel, text) for rel, text, _ in cases])
+            found = {f for f, _, _ in window_sizes(top)}
+        for rel, _, expected in cases:
+            self.assertEqual(rel in found, expected, rel)
+
+    def test_the_python_reader_sees_every_code_once_and_its_door(self):
+        codes = [c for _, first, last in regras.RANGES for c in range(first, last + 1)]
+        self.assertEqual(sorted(codes), list(range(regras.CODES)), "the person-code ranges")
+        self.assertEqual(sorted(regras.DOORS), sorted(name for name, _, _ in regras.RANGES))
+        self.assertEqual(regras.category(regras.CODES), None)
+
+    def test_the_window_tests_own_copy_agrees_with_the_rules(self):
+        # game_screen names the people by their pictures, the rules by Categoria: mulherTrans is
+        # MULHER_TRANS.
+        for person, door in game_screen.DOOR_FOR.items():
+            name = re.sub("([A-Z])", r"_\1", person).upper()
+            kind = regras.DOORS[name]
+            self.assertEqual(door, None if kind == regras.CONSTANTS["QUALQUER_PORTA"] else kind)
 
 
 if __name__ == "__main__":

@@ -377,14 +377,14 @@ void caixaErro(cairo_t* cr, bool marcada) {
 }
 
 // The frame's window: the bar shows through it, over a dark groove in the play background.
-constexpr double JANELA_X = 14, JANELA_Y = 9, JANELA_W = 772, JANELA_H = 22;
+constexpr double JANELA_X = 14, JANELA_Y = 9, JANELA_W = LARGURA_TELA - 2 * JANELA_X, JANELA_H = 22;
 
 void moldura(cairo_t* cr) {
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_move_to(cr, 0, 0);
-  cairo_line_to(cr, 800, 0);
-  cairo_line_to(cr, 800, 32);
-  cairo_arc(cr, 790, 30, 10, 0, M_PI / 2);
+  cairo_line_to(cr, LARGURA_TELA, 0);
+  cairo_line_to(cr, LARGURA_TELA, 32);
+  cairo_arc(cr, LARGURA_TELA - 10, 30, 10, 0, M_PI / 2);
   cairo_arc(cr, 10, 30, 10, M_PI / 2, M_PI);
   cairo_close_path(cr);
   retanguloRedondo(cr, JANELA_X, JANELA_Y, JANELA_W, JANELA_H, JANELA_H / 2);
@@ -395,7 +395,7 @@ void moldura(cairo_t* cr) {
   cairo_stroke(cr);
   // Little rivets on the band.
   cor(cr, mistura(paleta::MARINHO, paleta::BRANCO, 0.35));
-  for (double x : {7.0, 793.0}) {
+  for (double x : {7.0, LARGURA_TELA - 7.0}) {
     cairo_arc(cr, x, 20, 2.5, 0, 2 * M_PI);
     cairo_fill(cr);
   }
@@ -404,7 +404,7 @@ void moldura(cairo_t* cr) {
 // Red at its left end, so what is left of the bar turns red as the time runs out.
 void barraTempo(cairo_t* cr) {
   const Cor vermelho{236, 72, 72}, laranja{255, 150, 50}, verde{92, 200, 110};
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 800, 0);
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, LARGURA_TELA, 0);
   auto parada = [p](double t, Cor c) {
     cairo_pattern_add_color_stop_rgb(p, t, c.r / 255.0, c.g / 255.0, c.b / 255.0);
   };

@@ -223,21 +223,21 @@ bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& f
   f.cr = cr;
   f.titulo("Fila do banheiro: todas as figuras");
   f.titulo("Telas montadas como o jogo as desenha");
-  f.peca("jogando (fila, portas, barra, erros, SCORE)", 800, 600, jogo.px, 1.0);
-  f.peca("instruções + botao2", 800, 600, instrucoes.px, 1.0);
-  f.peca("identidades + botao", 800, 600, identidade.px, 0.66);
-  f.peca("fim de jogo + botao + pontos", 800, 600, fim.px, 0.66);
-  f.peca("contagem (\"GO\")", 800, 600, contagem.px, 0.66);
+  f.peca("jogando (fila, portas, barra, erros, SCORE)", LARGURA_TELA, ALTURA_TELA, jogo.px, 1.0);
+  f.peca("instruções + botao2", LARGURA_TELA, ALTURA_TELA, instrucoes.px, 1.0);
+  f.peca("identidades + botao", LARGURA_TELA, ALTURA_TELA, identidade.px, 0.66);
+  f.peca("fim de jogo + botao + pontos", LARGURA_TELA, ALTURA_TELA, fim.px, 0.66);
+  f.peca("contagem (\"GO\")", LARGURA_TELA, ALTURA_TELA, contagem.px, 0.66);
   f.titulo("Arquivos");
   for (const Imagem& i : imagens)
-    if (i.w == 800 && i.h == 600) f.peca(i.nome, i.w, i.h, i.px, 0.4);
+    if (i.w == LARGURA_TELA && i.h == ALTURA_TELA) f.peca(i.nome, i.w, i.h, i.px, 0.4);
   f.quebra();
   for (const Imagem& i : imagens)
-    if (i.w != 800 && i.h != 600 && i.w < 800)
+    if (i.w != LARGURA_TELA && i.h != ALTURA_TELA && i.w < LARGURA_TELA)
       f.peca(i.nome, i.w, i.h, i.px, i.w < 120 ? 2.0 : 1.0);
   f.quebra();
   for (const Imagem& i : imagens)
-    if (i.w == 800 && i.h != 600) f.peca(i.nome, i.w, i.h, i.px, 1.0);
+    if (i.w == LARGURA_TELA && i.h != ALTURA_TELA) f.peca(i.nome, i.w, i.h, i.px, 1.0);
   f.titulo(arquivo::fonte);
   f.peca("32..126", amostra.w, amostra.h, amostra.px, 2.0);
   f.peca("acentos", acentos.w, acentos.h, acentos.px, 2.0);

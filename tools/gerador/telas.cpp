@@ -1,5 +1,5 @@
-// The five 800x600 backgrounds. The game writes black text on some of them, so those places
-// stay clear and light.
+// The five backgrounds, each the size of the screen. The game writes black text on some of them, so
+// those places stay clear and light.
 #include <cmath>
 
 #include "gerador.h"
@@ -12,11 +12,12 @@ void fundoListrado(cairo_t* cr, Cor base) {
   cor(cr, base);
   cairo_paint(cr);
   cor(cr, mistura(base, paleta::BRANCO, 0.16));
-  for (double x = -600; x < 800; x += 56) {
-    cairo_move_to(cr, x, 600);
-    cairo_line_to(cr, x + 24, 600);
-    cairo_line_to(cr, x + 624, 0);
-    cairo_line_to(cr, x + 600, 0);
+  // Stripes at 45 degrees, from the bottom edge to the top.
+  for (double x = -ALTURA_TELA; x < LARGURA_TELA; x += 56) {
+    cairo_move_to(cr, x, ALTURA_TELA);
+    cairo_line_to(cr, x + 24, ALTURA_TELA);
+    cairo_line_to(cr, x + ALTURA_TELA + 24, 0);
+    cairo_line_to(cr, x + ALTURA_TELA, 0);
     cairo_close_path(cr);
   }
   cairo_fill(cr);
@@ -132,7 +133,7 @@ Imagem fecha(const std::string& nome, cairo_surface_t* s, cairo_t* cr) {
 }
 
 Imagem telaJogo() {
-  cairo_surface_t* s = superficie(800, 600);
+  cairo_surface_t* s = superficie(LARGURA_TELA, ALTURA_TELA);
   cairo_t* cr = cairo_create(s);
   // Floor tiles.
   const Cor piso{252, 240, 220}, piso2{244, 228, 204};
@@ -144,7 +145,7 @@ Imagem telaJogo() {
       if ((fila + col) % 2 == 0) cairo_rectangle(cr, col * 40 - 20, fila * 40 + 4, 40, 40);
   cairo_fill(cr);
   // Runner under the queue.
-  cairo_rectangle(cr, X_FILA - 16, 30, LARGURA_PESSOA + 32, 600);
+  cairo_rectangle(cr, X_FILA - 16, 30, LARGURA_PESSOA + 32, ALTURA_TELA);
   pintaContorno(cr, {132, 118, 178}, 2.5);
   cor(cr, {236, 208, 120});
   cairo_set_line_width(cr, 2);
@@ -185,7 +186,7 @@ void placaPequena(cairo_t* cr, bool homens, int variante, double x, double y) {
 }
 
 Imagem telaInstrucoes() {
-  cairo_surface_t* s = superficie(800, 600);
+  cairo_surface_t* s = superficie(LARGURA_TELA, ALTURA_TELA);
   cairo_t* cr = cairo_create(s);
   fundoListrado(cr, {150, 212, 226});
   faixa(cr, 150, 12, 500, 64, "FILA DO BANHEIRO", 36, paleta::MARINHO);
@@ -254,7 +255,7 @@ struct Explicacao {
 };
 
 Imagem telaIdentidade() {
-  cairo_surface_t* s = superficie(800, 600);
+  cairo_surface_t* s = superficie(LARGURA_TELA, ALTURA_TELA);
   cairo_t* cr = cairo_create(s);
   fundoListrado(cr, {196, 182, 236});
   faixa(cr, 16, 14, 620, 60, "QUEM É QUEM NA FILA", 30, paleta::LAVANDA);
@@ -318,7 +319,7 @@ Imagem telaIdentidade() {
 }
 
 Imagem telaGameOver() {
-  cairo_surface_t* s = superficie(800, 600);
+  cairo_surface_t* s = superficie(LARGURA_TELA, ALTURA_TELA);
   cairo_t* cr = cairo_create(s);
   fundoListrado(cr, {255, 190, 160});
   faixa(cr, 40, 40, 560, 76, "FIM DE JOGO", 44, paleta::CORAL);
@@ -356,7 +357,7 @@ Imagem telaGameOver() {
 }
 
 Imagem telaTransicao() {
-  cairo_surface_t* s = superficie(800, 600);
+  cairo_surface_t* s = superficie(LARGURA_TELA, ALTURA_TELA);
   cairo_t* cr = cairo_create(s);
   fundoListrado(cr, {124, 204, 196});
   faixa(cr, 300, 60, 360, 70, "PREPARE-SE!", 36, paleta::TURQUESA);
