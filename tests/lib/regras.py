@@ -33,6 +33,7 @@ POINTS = CONSTANTS["PONTOS"]
 CODES = CONSTANTS["CODIGOS_PESSOA"]  # person codes are 0..CODES-1
 MENS = CONSTANTS["PORTA_HOMENS"]
 WOMENS = CONSTANTS["PORTA_MULHERES"]
+EITHER = CONSTANTS["QUALQUER_PORTA"]
 
 
 def category(code):
@@ -45,4 +46,4 @@ def category(code):
 def door_kind(code):
     """The kind of door the person must take (MENS or WOMENS), None for either."""
     kind = DOORS[category(code)]
-    return None if kind == CONSTANTS["QUALQUER_PORTA"] else kind
+    return None if kind == EITHER else kind

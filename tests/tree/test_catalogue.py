@@ -150,12 +150,10 @@ class OneLayoutAndRulebook(unittest.TestCase):
         self.assertEqual(regras.category(regras.CODES), None)
 
     def test_the_window_tests_own_copy_agrees_with_the_rules(self):
-        # game_screen names the people by their pictures, the rules by Categoria: mulherTrans is
-        # MULHER_TRANS.
-        for person, door in game_screen.DOOR_FOR.items():
-            name = re.sub("([A-Z])", r"_\1", person).upper()
-            kind = regras.DOORS[name]
-            self.assertEqual(door, None if kind == regras.CONSTANTS["QUALQUER_PORTA"] else kind)
+        for name, first, _ in regras.RANGES:
+            # The window tests name people by their pictures: MULHER_TRANS is mulherTrans.
+            person = re.sub("_(.)", lambda m: m.group(1).upper(), name.lower())
+            self.assertEqual(game_screen.DOOR_FOR[person], regras.door_kind(first), person)
 
 
 if __name__ == "__main__":
