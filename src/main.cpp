@@ -28,10 +28,15 @@ void escreveLinha(const char* motivo) { std::fprintf(stderr, "fila-banheiro: %s\
 // menu, a Windows build without a console) nobody reads it, so the library's message box shows
 // the same line.
 int desiste(const char* motivo) {
+  // From here a request to quit ends the game at once; one that came during the start, now,
+  // by that signal: the player asked to quit, not to read why the game cannot start.
+  sinaisFimComoDeCostume();
+  if (fimPedido()) {
+    allegro_exit();
+    return statusDeSaida();
+  }
   escreveLinha(motivo);
   if (!isatty(2)) {
-    // The box waits for its OK; a request to quit meanwhile is honoured at once.
-    sinaisFimComoDeCostume();
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     allegro_message("fila-banheiro: %s\n", motivo);
   }
