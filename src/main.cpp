@@ -110,6 +110,7 @@ int main() {
     std::snprintf(motivo, sizeof motivo, "cannot start the game library: %s (display: %s)",
                   allegro_error[0] ? allegro_error : "no system driver",
                   display && *display ? display : "none, DISPLAY is not set");
+    if (fimPedido()) return statusDeSaida();
     escreveLinha(motivo);
     return 1;
   }
