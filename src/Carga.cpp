@@ -1,5 +1,7 @@
 #include "Carga.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,11 @@ unsigned char* espaco(size_t n) {
 }
 
 bool le(const char* nome, Arquivo& a, char* motivo, int tamanhoMotivo) {
+  // Opened, a folder reads as endless on Linux and is refused on Windows: say what it is.
+  struct stat e;
+  if (stat(nome, &e) == 0 && !S_ISREG(e.st_mode))
+    return recusa(motivo, tamanhoMotivo, "%s",
+                  S_ISDIR(e.st_mode) ? "a folder, not a file" : "not a file");
   errno = 0;
   FILE* f = std::fopen(nome, "rb");
   if (!f) return recusa(motivo, tamanhoMotivo, "%s", std::strerror(errno));
@@ -93,6 +100,18 @@ PACKFILE* abre(Arquivo& a, char* motivo, int tamanhoMotivo) {
   if (!f) recusa(motivo, tamanhoMotivo, "out of memory");
   return f;
 }
+
+// The library's font grab finds each cell from the top left (once to count them, once to take
+// them), and each time it first reads a 32-bit picture whole, looking for an alpha channel a
+// PCX never has: (2 × cells + 1) × width × height pixel reads. Other depths skip that scan.
+long long leiturasDaGarra(BITMAP* grade, int celulas) {
+  if (bitmap_color_depth(grade) != 32) return 0;
+  return (2LL * celulas + 1) * grade->w * grade->h;
+}
+// At 12-14 ns a read on a busy 2-core machine, about 2 s of start-up: eight times what the
+// game's own font saved in true colour takes (95 cells, 253×337 pixels, 16 million reads),
+// room for 224 glyphs of 36 pixels or 95 of 80. Half a minute at 256×256 with 16,384 cells.
+const long long LEITURAS_MAXIMAS = 1LL << 27;
 
 bool temCaractere(FONT* f, int c) {
   for (int i = 0; i < get_font_ranges(f); i++)
@@ -155,9 +174,17 @@ FONT* carregaFonte(const char* arquivo, char* motivo, int tamanhoMotivo) {
     return nullptr;
   }
   FONT* fonte = nullptr;
-  if (celulasFonte(grade) == 0)
+  const int celulas = celulasFonte(grade);
+  if (celulas == 0)
     recusa(motivo, tamanhoMotivo, "no glyph cells: a font image is a grid of cells");
-  else if (!(fonte = grab_font_from_bitmap(grade)))
+  else if (leiturasDaGarra(grade, celulas) > LEITURAS_MAXIMAS) {
+    char c[32];
+    recusa(motivo, tamanhoMotivo,
+           "%s glyph cells in a true-colour picture of %d×%d pixels: the library would read the "
+           "whole picture again for each cell, for minutes or hours; save it with 256 colours, or "
+           "with fewer cells",
+           milhares(celulas, c, sizeof c), grade->w, grade->h);
+  } else if (!(fonte = grab_font_from_bitmap(grade)))
     recusa(motivo, tamanhoMotivo, "not a readable font image");
   destroy_bitmap(grade);
   for (const char* c = CARACTERES_DA_FONTE; fonte && *c; c++) {

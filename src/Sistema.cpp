@@ -7,6 +7,8 @@
 #ifdef ALLEGRO_UNIX
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -98,7 +100,23 @@ int statusDeSaida() {
   raise(n);
   return 128 + n;  // not reached
 }
-void sinaisFimComoDeCostume() { trataSinaisFim(SIG_DFL); }
+bool fimPedido() { return sinalRecebido != 0; }
+
+namespace {
+// In the child of a fork, before it runs another program: ended when the game ends, however
+// it ends, rather than left on screen with no one to answer.
+void terminaComOJogo() {
+  const pid_t jogo = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != jogo) _exit(1);  // the game ended before that took hold
+}
+}  // namespace
+
+void sinaisFimComoDeCostume() {
+  trataSinaisFim(SIG_DFL);
+  static bool registrado = false;
+  if (!registrado) registrado = pthread_atfork(nullptr, nullptr, terminaComOJogo) == 0;
+}
 
 void vigiaDisplay() {
   const char* d = std::getenv("DISPLAY");
@@ -139,6 +157,7 @@ extern "C" snd_pcm_sframes_t snd_pcm_writei(snd_pcm_t* pcm, const void* amostras
 void antesDaBiblioteca() {}
 void depoisDaBiblioteca() {}
 int statusDeSaida() { return 0; }
+bool fimPedido() { return false; }
 void vigiaDisplay() {}
 void calaAlsa() {}
 void sinaisFimComoDeCostume() {}

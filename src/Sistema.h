@@ -9,7 +9,10 @@ void depoisDaBiblioteca();
 // After the clean shutdown: a game ended by TERM, INT or HUP ends again by that signal, with
 // its default action, so the parent sees it; otherwise 0.
 int statusDeSaida();
-// While a message box waits for its OK, TERM, INT and HUP end the process at once.
+// Whether TERM, INT or HUP has come since allegro_init.
+bool fimPedido();
+// Before a refusal: TERM, INT and HUP end the process at once, as a message box waits for its
+// OK, and whatever the process starts from then on (the box's own program) ends with it.
 void sinaisFimComoDeCostume();
 // A lost X display ends the process with one line instead of leaving it spinning.
 void vigiaDisplay();

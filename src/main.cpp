@@ -28,10 +28,15 @@ void escreveLinha(const char* motivo) { std::fprintf(stderr, "fila-banheiro: %s\
 // menu, a Windows build without a console) nobody reads it, so the library's message box shows
 // the same line.
 int desiste(const char* motivo) {
+  // From here a request to quit ends the game at once; one that came during the start, now,
+  // by that signal: the player asked to quit, not to read why the game cannot start.
+  sinaisFimComoDeCostume();
+  if (fimPedido()) {
+    allegro_exit();
+    return statusDeSaida();
+  }
   escreveLinha(motivo);
   if (!isatty(2)) {
-    // The box waits for its OK; a request to quit meanwhile is honoured at once.
-    sinaisFimComoDeCostume();
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     allegro_message("fila-banheiro: %s\n", motivo);
   }
@@ -105,6 +110,7 @@ int main() {
     std::snprintf(motivo, sizeof motivo, "cannot start the game library: %s (display: %s)",
                   allegro_error[0] ? allegro_error : "no system driver",
                   display && *display ? display : "none, DISPLAY is not set");
+    if (fimPedido()) return statusDeSaida();
     escreveLinha(motivo);
     return 1;
   }

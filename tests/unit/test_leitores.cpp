@@ -4,6 +4,8 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -505,6 +507,77 @@ TEST_F(Leitor, FonteSemOsCaracteresDoJogoRecusada) {
   destroy_bitmap(grade);
   destroy_bitmap(pontinho);
   destroy_bitmap(papel);
+}
+
+// A grid of 1×1 cells, a border every other pixel: 16,384 cells in 256×256 pixels. At 256
+// colours the library grabs it at once; in true colour it would read the picture again for
+// each cell, half a minute here, and hours at 1024×1024: refused before it starts.
+TEST_F(Leitor, FonteEmCoresLentaDemaisRecusada) {
+  const int LADO = 256;
+  struct Caso {
+    const char* nome;
+    int profundidade;
+    const char* motivo;  // empty: accepted
+  };
+  const Caso casos[] = {
+      {"256_colours", 8, ""},
+      {"true_colour", 32,
+       "16,384 glyph cells in a true-colour picture of 256×256 pixels: the library would read "
+       "the whole picture again for each cell"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    BITMAP* grade = create_bitmap_ex(c.profundidade, LADO, LADO);
+    const int borda = c.profundidade == 8 ? 255 : makecol_depth(32, 255, 255, 0);
+    for (int y = 0; y < LADO; y++)
+      for (int x = 0; x < LADO; x++) putpixel(grade, x, y, x % 2 && y % 2 ? 0 : borda);
+    PALETTE pal;
+    get_palette(pal);
+    std::string arquivo = std::string("fonte_celulas_") + c.nome + ".pcx";
+    ASSERT_EQ(save_pcx(arquivo.c_str(), grade, pal), 0);
+    destroy_bitmap(grade);
+    char motivo[512] = "";
+    FONT* f = carregaFonte(arquivo.c_str(), motivo, sizeof motivo);
+    EXPECT_EQ(inicio(motivo, c.motivo), c.motivo);
+    EXPECT_EQ(f != nullptr, *c.motivo == '\0');
+    if (f) destroy_font(f);
+  }
+}
+
+// A folder under an asset's name is no file, whatever its size reads as.
+TEST_F(Leitor, PastaNoLugarDoArquivoRecusada) {
+  const struct {
+    const char* nome;
+    std::function<bool(const char*, char*, int)> carrega;
+  } casos[] = {
+      {"pasta.bmp",
+       [](const char* a, char* m, int t) {
+         BITMAP* b = carregaFigura(a, 0, 0, m, t);
+         if (b) destroy_bitmap(b);
+         return b != nullptr;
+       }},
+      {"pasta.mid",
+       [](const char* a, char* m, int t) {
+         MIDI* x = carregaMusica(a, m, t);
+         if (x) destroy_midi(x);
+         return x != nullptr;
+       }},
+      {"pasta.pcx",
+       [](const char* a, char* m, int t) {
+         FONT* f = carregaFonte(a, m, t);
+         if (f) destroy_font(f);
+         return f != nullptr;
+       }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::remove(c.nome);
+    mkdir(c.nome, 0755);
+    char motivo[256] = "";
+    EXPECT_FALSE(c.carrega(c.nome, motivo, sizeof motivo));
+    EXPECT_STREQ(motivo, "a folder, not a file");
+    rmdir(c.nome);
+  }
 }
 
 // The game's 256-colour font and the same font saved in true colour (yellow cells, pink paper).

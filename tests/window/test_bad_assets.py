@@ -97,6 +97,52 @@ def one_pixel_pcx(data):
     data[:] = header + bytes([0xC2, 0xFF]) + b"\x0c" + bytes(768)
 
 
+def pcx_rows(rows):
+    """Run-length encoded rows of bytes, as a PCX holds them."""
+    out = bytearray()
+    for row in rows:
+        x = 0
+        while x < len(row):
+            n = 1
+            while n < 63 and x + n < len(row) and row[x + n] == row[x]:
+                n += 1
+            if n > 1 or row[x] >= 0xC0:
+                out += bytes([0xC0 | n, row[x]])
+            else:
+                out.append(row[x])
+            x += n
+    return bytes(out)
+
+
+def true_colour_grid(side):
+    """A true-colour font image whose cells are single pixels: a yellow border every other
+    pixel, (side / 2)² cells."""
+    header = struct.pack(
+        "<BBBBHHHHHH48sBBHH58s",
+        10,
+        5,
+        1,
+        8,
+        0,
+        0,
+        side - 1,
+        side - 1,
+        72,
+        72,
+        bytes(48),
+        0,
+        3,
+        side,
+        1,
+        bytes(58),
+    )
+    rows = []
+    for y in range(side):
+        for level in (255, 255, 0):  # red, green, blue of the border
+            rows.append(bytes(0 if x % 2 and y % 2 else level for x in range(side)))
+    return header + pcx_rows(rows)
+
+
 def replace_with(new):
     def change(data):
         data[:] = new
@@ -136,6 +182,12 @@ DAMAGED = [
     (FILE["fonte"], cut(0.5), "cut short: the rows stop at row "),
     (FILE["fonte"], patch(8, "<H", 65535), "65536×"),
     (FILE["fonte"], one_pixel_pcx, "no glyph cells"),
+    # Half a minute of the library's font grab; hours at 1024×1024.
+    (
+        FILE["fonte"],
+        replace_with(true_colour_grid(256)),
+        "16,384 glyph cells in a true-colour picture of 256×256 pixels",
+    ),
     (FILE["gameMusic"], cut(0.5), "cut short: "),
     (FILE["gameMusic"], patch(12, ">H", 0), "division 0"),
     (
@@ -257,6 +309,11 @@ class BadAssets(unittest.TestCase):
 
         for name in ASSETS:
             self.run_with(name, write)
+
+    def test_folder(self):
+        """A folder under the name of each kind of asset."""
+        for name in (FILE["telaJogo"], FILE["gameMusic"], FILE["fonte"]):
+            self.run_with(name, os.mkdir, "a folder, not a file")
 
     def test_damaged(self):
         for name, change, reason in DAMAGED:

@@ -6,6 +6,7 @@ import os
 import random
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import time
@@ -243,6 +244,128 @@ class Refusal(player.PlayTestCase):
         self.xvfb.run("xdotool", "windowfocus", "--sync", window, "key", "Return")
         self.assertEqual(g.wait_exit(5), 1)
         self.assertIn(self.line, g.output()[1])
+
+    def message_window(self, g, timeout=10):
+        """Waits for the game's message window; returns its id."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.assertIsNone(g.returncode, "the game ended without its message: " + g.output()[1])
+            shown = self.xvfb.visible("xmessage")
+            if shown:
+                return shown[-1]
+            time.sleep(0.1)
+        self.fail("no message window within %gs" % timeout)
+
+    def test_signal_while_the_message_waits(self):
+        """TERM, INT or HUP with the message up: the game ends by it, and so does the message,
+        whose program the game started."""
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(sig.name):
+                g = harness.Game(
+                    self.own_exe,
+                    self.game,
+                    self.xvfb,
+                    env={"ALSA_CONFIG_PATH": os.devnull},
+                    terminal=False,
+                )
+                self.games.append(g)
+                self.addCleanup(g.stop)
+                g.start()
+                self.message_window(g)
+                os.kill(g.proc.pid, sig)
+                self.assertEqual(g.wait_exit(QUICK + 3), -sig)
+                deadline = time.monotonic() + QUICK
+                while not process_group_gone(g.proc.pid) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                left = subprocess.run(
+                    ["pgrep", "-a", "-g", str(g.proc.pid)], capture_output=True, text=True
+                ).stdout
+                self.assertTrue(process_group_gone(g.proc.pid), "left running: " + left)
+                self.assertEqual(self.xvfb.visible("xmessage"), [], "the message is still shown")
+
+
+@harness.timeout(300)
+class SignalDuringAFailingStart(player.PlayTestCase):
+    """TERM, INT or HUP while the files load, before the damaged font (the last) is refused:
+    the game ends at once by that signal, with no message window and no status 1, from a
+    terminal or not. Two pictures of the largest size the game takes make the load last."""
+
+    def setUp(self):
+        super().setUp()
+        self.folder = tempfile.mkdtemp(prefix="fila failing start ")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.game = os.path.join(self.folder, "game")
+        os.mkdir(self.game)
+        big = ("homem", "mulher")
+        for f in os.listdir(self.game_dir):
+            src = os.path.join(self.game_dir, f)
+            if f == os.path.basename(self.exe) or f == "patches.dat":
+                shutil.copy2(src, self.game)
+            elif os.path.isfile(src) and f not in [catalogo.FILE_OF[n] for n in big]:
+                os.symlink(src, os.path.join(self.game, f))
+        self.own_exe = os.path.join(self.game, os.path.basename(self.exe))
+        side = 4096
+        header = struct.pack(
+            "<2sIHHIIiiHHIIiiII",
+            b"BM",
+            54 + side * side * 4,
+            0,
+            0,
+            54,
+            40,
+            side,
+            side,
+            1,
+            32,
+            0,
+            side * side * 4,
+            2835,
+            2835,
+            0,
+            0,
+        )
+        first = os.path.join(self.game, catalogo.FILE_OF[big[0]])
+        with open(first, "wb") as f:
+            f.write(header)
+            f.write(bytes(side * 4) * side)
+        for name in big[1:]:
+            os.link(first, os.path.join(self.game, catalogo.FILE_OF[name]))
+        font = catalogo.FILE_OF["fonte"]
+        with open(os.path.join(self.game_dir, font), "rb") as f:
+            data = f.read()
+        os.unlink(os.path.join(self.game, font))
+        with open(os.path.join(self.game, font), "wb") as f:
+            f.write(data[: len(data) // 2])
+
+    def test_ends_by_the_signal(self):
+        for terminal in (True, False):
+            for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                with self.subTest(terminal=terminal, signal=sig.name):
+                    g = harness.Game(
+                        self.own_exe,
+                        self.game,
+                        self.xvfb,
+                        env={"ALSA_CONFIG_PATH": os.devnull},
+                        terminal=terminal,
+                    )
+                    self.games.append(g)
+                    self.addCleanup(g.stop)
+                    g.start()
+                    deadline = time.monotonic() + 30
+                    while not self.xvfb.visible(harness.WINDOW_NAME):
+                        self.assertIsNone(g.returncode, "ended first: " + g.output()[1])
+                        self.assertLess(time.monotonic(), deadline, "no window")
+                        time.sleep(0.02)
+                    os.kill(g.proc.pid, sig)
+                    sent = time.monotonic()
+                    status = g.wait_exit(QUICK + 10)
+                    took = time.monotonic() - sent
+                    err = g.output()[1]
+                    self.assertEqual(self.xvfb.visible("xmessage"), [], "a message window")
+                    self.assertEqual(status, -sig, "stderr: " + err[-2000:])
+                    self.assertEqual(err, "")
+                    # The rest of the load is the game's own time: judged by what it had.
+                    self.assertLess(took, QUICK + 5, "took %.2fs to end" % took)
 
 
 if __name__ == "__main__":
