@@ -215,40 +215,9 @@ class RepeatedStarts(WineTestCase):
         )
 
 
-class HighMemory(WineTestCase):
-    """The shipped .exe with everything it allocates above 4 GB, as 64-bit Windows places it
-    (Wine 8 on its own keeps it below): a pointer cut to 32 bits crashes it, at the latest at
-    the countdown, the first text drawn. A test-only launcher starts it suspended, reserves
-    every free page below 4 GB in it, then lets it run."""
-
-    TERMINAL = False  # the launcher's line, as written
-    GAME = LaunchedGame
-
-    @classmethod
-    def make_launcher(cls):
-        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "high_memory.c")
-        exe = os.path.join(cls.wine.root, "high_memory.exe")
-        subprocess.run(
-            [wine.MINGW_CC, "-O2", "-Wall", "-Wextra", "-Werror", "-o", exe, source], check=True
-        )
-        return cls.wine.launcher(cls.folder, before=exe)
-
-    def test_plays_the_countdown_and_a_phase(self):
-        g, p = self.start_playing()  # the countdown's texts, each on its second
-        reserved = [l for l in g.output()[1].splitlines() if l.startswith("high_memory:")]
-        self.assertTrue(reserved, "the launcher said nothing")
-        self.assertGreaterEqual(int(reserved[0].split()[2]), LOW_RESERVED_MB, reserved[0])
-        self.assertNotEqual(g.game_pid(), g.proc.pid, "the game's own process was not found")
-        p.play_phase()  # every person, the score, then the next countdown
-        self.assertEqual(p.score, 50)
-        g.tap("Escape")
-        self.assertEqual(g.wait_exit(10), 0, "Esc did not end it with status 0")
-
-
-class Music(WineTestCase):
-    """The music a Windows player hears: the game with a sound device (a sound server of the
-    test's own, which Wine plays into), its output recorded and held to the Linux sound test's
-    level; and, with no device, silent play with no box and no line."""
+class WithSound:
+    """A sound server of the test's own for the class, which Wine plays into; the game's output
+    recorded through a phase and held to the Linux sound test's level."""
 
     @classmethod
     def setUpClass(cls):
@@ -271,9 +240,10 @@ class Music(WineTestCase):
     def extra_env(cls):
         return cls.sound.env()
 
-    def test_music_is_audible_through_a_phase(self):
+    def assert_music_through_a_phase(self, g, p):
+        """Plays a phase (6 s at least) while recording, then checks the music was heard and
+        the game said nothing (such as "the music is off")."""
         raw = os.path.join(self.wine.root, "music.raw")
-        g, p = self.start_playing()
         recorder = self.sound.record(raw)
         try:
             began = time.monotonic()
@@ -288,6 +258,47 @@ class Music(WineTestCase):
         level = rms(raw)
         print("music: RMS %.4f" % level)
         self.assertGreater(level, AUDIBLE, "the music is (nearly) silent: RMS %.4f" % level)
+
+
+class HighMemory(WithSound, WineTestCase):
+    """The shipped .exe with everything it allocates above 4 GB, as 64-bit Windows places it
+    (Wine 8 on its own keeps it below): a pointer cut to 32 bits crashes it, at the latest at
+    the countdown, the first text drawn. A test-only launcher starts it suspended, reserves
+    every free page below 4 GB in it, then lets it run. With a sound device: the library's
+    file search kept a pointer-sized handle in 32 bits, and lost the instruments there."""
+
+    TERMINAL = False  # the launcher's line, as written
+    GAME = LaunchedGame
+
+    @classmethod
+    def make_launcher(cls):
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "high_memory.c")
+        exe = os.path.join(cls.wine.root, "high_memory.exe")
+        subprocess.run(
+            [wine.MINGW_CC, "-O2", "-Wall", "-Wextra", "-Werror", "-o", exe, source], check=True
+        )
+        return cls.wine.launcher(cls.folder, before=exe)
+
+    def test_plays_the_countdown_and_a_phase(self):
+        g, p = self.start_playing()  # the countdown's texts, each on its second
+        reserved = [l for l in g.output()[1].splitlines() if l.startswith("high_memory:")]
+        self.assertTrue(reserved, "the launcher said nothing")
+        self.assertGreaterEqual(int(reserved[0].split()[2]), LOW_RESERVED_MB, reserved[0])
+        self.assertNotEqual(g.game_pid(), g.proc.pid, "the game's own process was not found")
+        self.assert_music_through_a_phase(g, p)  # every person, then the next countdown
+        self.assertEqual(p.score, 50)
+        g.tap("Escape")
+        self.assertEqual(g.wait_exit(10), 0, "Esc did not end it with status 0")
+
+
+class Music(WithSound, WineTestCase):
+    """The music a Windows player hears: the game with a sound device (a sound server of the
+    test's own, which Wine plays into), its output recorded and held to the Linux sound test's
+    level; and, with no device, silent play with no box and no line."""
+
+    def test_music_is_audible_through_a_phase(self):
+        g, p = self.start_playing()
+        self.assert_music_through_a_phase(g, p)
 
     def test_without_a_sound_device_it_plays_silently(self):
         g, p = self.start_playing(env={"PULSE_SERVER": "unix:%s/none" % self.wine.root})
