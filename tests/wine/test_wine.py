@@ -18,9 +18,11 @@ from sound import AUDIBLE, rms
 FIRST_START = 90  # seconds; the first start in a new prefix sets up its devices
 START = 30  # seconds for a later start's window (3-6 s when it goes through, even when busy)
 SCREEN = (800, 600)
-# Today's library stalled about 8 % of starts before its window showed: this many starts in a
-# row all go through with a chance of 1.5 % at that rate (0.92 ** 50).
-REPEATED_STARTS = 50
+# The unpatched library's window thread stalled about one start in six beside two busy
+# processes (RepeatedStarts says how it was measured): this many starts in a row all go through
+# with a chance of about 1.3 % at that rate ((5 / 6) ** 24).
+REPEATED_STARTS = 24
+BUSY = 2  # processes that keep a core busy beside the starts, as on a loaded machine
 # What the high-memory launcher must have reserved below 4 GB for its run to prove anything
 # (under Wine 8 it finds about 1.6 GB free there; the rest is Wine's own).
 LOW_RESERVED_MB = 1000
@@ -185,11 +187,34 @@ class WindowsGame(WineTestCase):
 
 
 class RepeatedStarts(WineTestCase):
-    """The .exe started again and again: every start shows its window and ends on Esc. Today's
-    library stalled some starts for good (its window thread waiting for a message that had
-    already been handled), so one stall here is a fault, not bad luck."""
+    """The .exe started again and again: every start shows its window and ends on Esc. The
+    unpatched library stalled some starts for good (its window thread waiting in GetMessage for
+    a message that had already been handled), so one stall here is a fault, not bad luck.
+
+    The stall is a race between the game's own threads, which a busy machine loses more often,
+    so the starts run beside BUSY busy processes, with the prefix's server kept up between them
+    (as on a desktop where Wine already runs; each start then costs the game's own start and
+    exit). Measured with the window thread's old loop linked back in, under Wine 8 on a machine
+    already loaded by other builds (load 12-17 on 2 cores), 30 starts each: 3 stalls with the
+    server kept up, 5 beside two busy processes as well; the earlier 50-start runs saw about
+    8 %. At one in six, 24 starts all go through by chance about 1.3 % of the time, as 50 did
+    at 8 % (1.5 %), in half the starts."""
 
     def test_every_start_shows_its_window(self):
+        env = self.wine.env()
+        # No pipes: the server that stays up would hold them open.
+        quiet = dict(
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            timeout=wine.PREFIX_READY,
+        )
+        subprocess.run([self.wine.wineserver, "--wait"], env=env, **quiet)
+        subprocess.run([self.wine.wineserver, "-p"], env=env, check=True, **quiet)
+        for _ in range(BUSY):
+            busy = subprocess.Popen(["yes"], stdout=subprocess.DEVNULL, start_new_session=True)
+            self.addCleanup(busy.wait)
+            self.addCleanup(busy.kill)
         took = []
         for n in range(1, REPEATED_STARTS + 1):
             g = WineGame(self.launcher, self.folder, self.xvfb, self.wine.env())
