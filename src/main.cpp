@@ -1,5 +1,6 @@
 // Start-up, the frame loop and shutdown. Everything a pass does lives in Jogo.
 #include <allegro.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,22 +45,29 @@ int desiste(const char* motivo) {
   return 1;
 }
 
-// The synthesiser's instruments lie beside the program, where the library looks for them. It
-// reads them as sound starts and trusts every size in them, so a damaged set would crash it:
-// they are checked first. Returns true, or writes why the music must stay off into `porque`.
+// The synthesiser's instruments lie beside the program. It reads them as sound starts and
+// trusts every size in them, so a damaged set would crash it: they are checked first. Returns
+// true, or writes why the music must stay off into `porque`.
 bool instrumentosProntos(char* porque, int tamanho) {
+  // The path is built here, not found by the library's search: that search went through a
+  // handle the library cut to 32 bits (see windows/allegro.patch), which lost the file on
+  // Wine 10, and what is checked must be the very file the library is told to read.
   char caminho[1024];
-  if (find_allegro_resource(caminho, INSTRUMENTOS, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            sizeof caminho) != 0) {
-    char programa[1024];
-    get_executable_name(programa, sizeof programa);
-    *get_filename(programa) = '\0';
-    std::snprintf(porque, tamanho, "%s is missing from %s", INSTRUMENTOS, programa);
-    return false;
-  }
+  get_executable_name(caminho, sizeof caminho);
+  char* nome = get_filename(caminho);
+  std::snprintf(nome, sizeof caminho - (nome - caminho), "%s", INSTRUMENTOS);
   std::FILE* f = std::fopen(caminho, "rb");
-  if (!f) {
-    std::snprintf(porque, tamanho, "cannot read %s: %s", caminho, std::strerror(errno));
+  int erro = errno;
+  struct stat s;
+  // A folder of that name opens on Linux: no instruments either.
+  if (!f || fstat(fileno(f), &s) != 0 || !S_ISREG(s.st_mode)) {
+    *nome = '\0';
+    if (f || erro == ENOENT)
+      std::snprintf(porque, tamanho, "%s is missing from %s", INSTRUMENTOS, caminho);
+    else
+      std::snprintf(porque, tamanho, "cannot read %s in %s: %s", INSTRUMENTOS, caminho,
+                    std::strerror(erro));
+    if (f) std::fclose(f);
     return false;
   }
   const char* problema = problemaInstrumentos(f);
@@ -106,9 +114,12 @@ int main() {
   if (biblioteca != 0) {
     // On X11 the library cannot even start without a display; nor can a message box.
     const char* display = std::getenv("DISPLAY");
+    // Wine, in a prefix first made without a display, fails here and leaves the error empty.
+    char vazio[64];
+    std::snprintf(vazio, sizeof vazio, "it returned %d and gave no reason", biblioteca);
     char motivo[512];
     std::snprintf(motivo, sizeof motivo, "cannot start the game library: %s (display: %s)",
-                  allegro_error[0] ? allegro_error : "no system driver",
+                  allegro_error[0] ? allegro_error : vazio,
                   display && *display ? display : "none, DISPLAY is not set");
     if (fimPedido()) return statusDeSaida();
     escreveLinha(motivo);

@@ -107,6 +107,8 @@ class Wine:
                 stderr=subprocess.DEVNULL,
             )
             self._wait_for_window_manager()
+            # Made on the display the games will use: a prefix made without one leaves its
+            # desktop process displayless, and the next start fails in the library's start-up.
             boot = subprocess.run(
                 [self.wine, "wineboot", "--init"],
                 env=self.env(),

@@ -18,9 +18,11 @@ from sound import AUDIBLE, rms
 FIRST_START = 90  # seconds; the first start in a new prefix sets up its devices
 START = 30  # seconds for a later start's window (3-6 s when it goes through, even when busy)
 SCREEN = (800, 600)
-# Today's library stalled about 8 % of starts before its window showed: this many starts in a
-# row all go through with a chance of 1.5 % at that rate (0.92 ** 50).
-REPEATED_STARTS = 50
+# The unpatched library's window thread stalled about one start in six beside two busy
+# processes (RepeatedStarts says how it was measured): this many starts in a row all go through
+# with a chance of about 1.3 % at that rate ((5 / 6) ** 24).
+REPEATED_STARTS = 24
+BUSY = 2  # processes that keep a core busy beside the starts, as on a loaded machine
 # What the high-memory launcher must have reserved below 4 GB for its run to prove anything
 # (under Wine 8 it finds about 1.6 GB free there; the rest is Wine's own).
 LOW_RESERVED_MB = 1000
@@ -185,11 +187,34 @@ class WindowsGame(WineTestCase):
 
 
 class RepeatedStarts(WineTestCase):
-    """The .exe started again and again: every start shows its window and ends on Esc. Today's
-    library stalled some starts for good (its window thread waiting for a message that had
-    already been handled), so one stall here is a fault, not bad luck."""
+    """The .exe started again and again: every start shows its window and ends on Esc. The
+    unpatched library stalled some starts for good (its window thread waiting in GetMessage for
+    a message that had already been handled), so one stall here is a fault, not bad luck.
+
+    The stall is a race between the game's own threads, which a busy machine loses more often,
+    so the starts run beside BUSY busy processes, with the prefix's server kept up between them
+    (as on a desktop where Wine already runs; each start then costs the game's own start and
+    exit). Measured with the window thread's old loop linked back in, under Wine 8 on a machine
+    already loaded by other builds (load 12-17 on 2 cores), 30 starts each: 3 stalls with the
+    server kept up, 5 beside two busy processes as well; the earlier 50-start runs saw about
+    8 %. At one in six, 24 starts all go through by chance about 1.3 % of the time, as 50 did
+    at 8 % (1.5 %), in half the starts."""
 
     def test_every_start_shows_its_window(self):
+        env = self.wine.env()
+        # No pipes: the server that stays up would hold them open.
+        quiet = dict(
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            timeout=wine.PREFIX_READY,
+        )
+        subprocess.run([self.wine.wineserver, "--wait"], env=env, **quiet)
+        subprocess.run([self.wine.wineserver, "-p"], env=env, check=True, **quiet)
+        for _ in range(BUSY):
+            busy = subprocess.Popen(["yes"], stdout=subprocess.DEVNULL, start_new_session=True)
+            self.addCleanup(busy.wait)
+            self.addCleanup(busy.kill)
         took = []
         for n in range(1, REPEATED_STARTS + 1):
             g = WineGame(self.launcher, self.folder, self.xvfb, self.wine.env())
@@ -215,40 +240,9 @@ class RepeatedStarts(WineTestCase):
         )
 
 
-class HighMemory(WineTestCase):
-    """The shipped .exe with everything it allocates above 4 GB, as 64-bit Windows places it
-    (Wine 8 on its own keeps it below): a pointer cut to 32 bits crashes it, at the latest at
-    the countdown, the first text drawn. A test-only launcher starts it suspended, reserves
-    every free page below 4 GB in it, then lets it run."""
-
-    TERMINAL = False  # the launcher's line, as written
-    GAME = LaunchedGame
-
-    @classmethod
-    def make_launcher(cls):
-        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "high_memory.c")
-        exe = os.path.join(cls.wine.root, "high_memory.exe")
-        subprocess.run(
-            [wine.MINGW_CC, "-O2", "-Wall", "-Wextra", "-Werror", "-o", exe, source], check=True
-        )
-        return cls.wine.launcher(cls.folder, before=exe)
-
-    def test_plays_the_countdown_and_a_phase(self):
-        g, p = self.start_playing()  # the countdown's texts, each on its second
-        reserved = [l for l in g.output()[1].splitlines() if l.startswith("high_memory:")]
-        self.assertTrue(reserved, "the launcher said nothing")
-        self.assertGreaterEqual(int(reserved[0].split()[2]), LOW_RESERVED_MB, reserved[0])
-        self.assertNotEqual(g.game_pid(), g.proc.pid, "the game's own process was not found")
-        p.play_phase()  # every person, the score, then the next countdown
-        self.assertEqual(p.score, 50)
-        g.tap("Escape")
-        self.assertEqual(g.wait_exit(10), 0, "Esc did not end it with status 0")
-
-
-class Music(WineTestCase):
-    """The music a Windows player hears: the game with a sound device (a sound server of the
-    test's own, which Wine plays into), its output recorded and held to the Linux sound test's
-    level; and, with no device, silent play with no box and no line."""
+class WithSound:
+    """A sound server of the test's own for the class, which Wine plays into; the game's output
+    recorded through a phase and held to the Linux sound test's level."""
 
     @classmethod
     def setUpClass(cls):
@@ -271,9 +265,10 @@ class Music(WineTestCase):
     def extra_env(cls):
         return cls.sound.env()
 
-    def test_music_is_audible_through_a_phase(self):
+    def assert_music_through_a_phase(self, g, p):
+        """Plays a phase (6 s at least) while recording, then checks the music was heard and
+        the game said nothing (such as "the music is off")."""
         raw = os.path.join(self.wine.root, "music.raw")
-        g, p = self.start_playing()
         recorder = self.sound.record(raw)
         try:
             began = time.monotonic()
@@ -288,6 +283,47 @@ class Music(WineTestCase):
         level = rms(raw)
         print("music: RMS %.4f" % level)
         self.assertGreater(level, AUDIBLE, "the music is (nearly) silent: RMS %.4f" % level)
+
+
+class HighMemory(WithSound, WineTestCase):
+    """The shipped .exe with everything it allocates above 4 GB, as 64-bit Windows places it
+    (Wine 8 on its own keeps it below): a pointer cut to 32 bits crashes it, at the latest at
+    the countdown, the first text drawn. A test-only launcher starts it suspended, reserves
+    every free page below 4 GB in it, then lets it run. With a sound device: the library's
+    file search kept a pointer-sized handle in 32 bits, and lost the instruments there."""
+
+    TERMINAL = False  # the launcher's line, as written
+    GAME = LaunchedGame
+
+    @classmethod
+    def make_launcher(cls):
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "high_memory.c")
+        exe = os.path.join(cls.wine.root, "high_memory.exe")
+        subprocess.run(
+            [wine.MINGW_CC, "-O2", "-Wall", "-Wextra", "-Werror", "-o", exe, source], check=True
+        )
+        return cls.wine.launcher(cls.folder, before=exe)
+
+    def test_plays_the_countdown_and_a_phase(self):
+        g, p = self.start_playing()  # the countdown's texts, each on its second
+        reserved = [l for l in g.output()[1].splitlines() if l.startswith("high_memory:")]
+        self.assertTrue(reserved, "the launcher said nothing")
+        self.assertGreaterEqual(int(reserved[0].split()[2]), LOW_RESERVED_MB, reserved[0])
+        self.assertNotEqual(g.game_pid(), g.proc.pid, "the game's own process was not found")
+        self.assert_music_through_a_phase(g, p)  # every person, then the next countdown
+        self.assertEqual(p.score, 50)
+        g.tap("Escape")
+        self.assertEqual(g.wait_exit(10), 0, "Esc did not end it with status 0")
+
+
+class Music(WithSound, WineTestCase):
+    """The music a Windows player hears: the game with a sound device (a sound server of the
+    test's own, which Wine plays into), its output recorded and held to the Linux sound test's
+    level; and, with no device, silent play with no box and no line."""
+
+    def test_music_is_audible_through_a_phase(self):
+        g, p = self.start_playing()
+        self.assert_music_through_a_phase(g, p)
 
     def test_without_a_sound_device_it_plays_silently(self):
         g, p = self.start_playing(env={"PULSE_SERVER": "unix:%s/none" % self.wine.root})
