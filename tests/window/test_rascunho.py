@@ -1,8 +1,0 @@
-"""Scratch: a test added to this folder runs without a change to a CMake file."""
-
-import unittest
-
-
-class Rascunho(unittest.TestCase):
-    def test_runs(self):
-        self.assertTrue(True)
