@@ -3,8 +3,8 @@ harness's own X connection (XTest, XGetImage), a few milliseconds each.
 
     with harness.Xvfb() as x, harness.Game(exe, cwd=game_dir, display=x) as g:
         g.wait_window()
-        g.click(400, 500)
-        g.tap("d")
+        g.click(400, 500, g.shows(lambda shot: shot.pixel(20, 80) != (0, 0, 0)), "a change")
+        g.press("d", g.shows(lambda shot: ...), "what the key does")
         shot = g.screenshot()
         r, gr, b = shot.pixel(20, 80)
         g.close()
@@ -29,12 +29,10 @@ from picture import CONVERT, MASK, Image, load_bmp  # noqa: F401
 from xclient import HarnessError  # noqa: F401
 from xserver import Xvfb  # noqa: F401
 
-# Seconds CTest lets a window test run unless it says otherwise with @timeout.
-DEFAULT_TIMEOUT = 90
-
 
 def timeout(seconds):
-    """Marks a test method (or a TestCase class) with the time CTest lets it run."""
+    """Marks a test method (or a TestCase class) with the time CTest lets it run, in place of
+    its kind's (tests/lib/discover.py)."""
 
     def mark(f):
         f.ctest_timeout = seconds
