@@ -9,7 +9,7 @@ with a window manager.
    for the window (a few tenths of a second on a busy machine).
 2. Play: both builds with the pass counter (bench/medidor.c: preloaded into the Linux game,
    linked into a copy of the Windows one), played as janela.py plays, to phase 10 with 50
-   people queued, where their passes per second are counted.
+   people queued, where their passes per second are counted (tests/lib/seeded_player.py).
 
     janela_wine.py --zip ZIP --measured-exe WINDOWS_MEASURED_EXE --exe LINUX_EXE
                    --game-dir LINUX_GAME_DIR --measurer LIBMEDIDOR --runs N --work DIR --out JSON
@@ -18,18 +18,13 @@ with a window manager.
 import argparse
 import json
 import os
-import shutil
 import statistics
 import time
 
 import game_screen
 import harness
-import janela
+import seeded_player
 import wine
-
-# Wine hands the window's input over in batches, later than X does: a shorter press may come
-# and go within one of the game's passes.
-WINE_HOLD_S = 0.1
 
 
 def first_screen(g, sc, timeout=60):
@@ -55,22 +50,6 @@ def timed_start(game, sc, stop_all=None):
     return took
 
 
-def play(
-    w, folder, measured_exe, log, screen, last_phase=janela.LAST_PHASE, window_timeout=60, keep=None
-):
-    """janela.play for the Windows copy that counts passes, run from the unzipped folder under
-    Wine `w`. keep: a list that gets the harness.Game, for its screenshots."""
-    measured = os.path.basename(measured_exe)
-    shutil.copy(measured_exe, folder)
-    # Wine reads a Unix path as one on its drive Z:, the machine's root.
-    env = w.env(janela.measurer_env("Z:" + log.replace("/", "\\")))
-    game = harness.Game(w.launcher(folder, exe=measured), folder, w.xvfb, env, terminal=False)
-    if keep is not None:
-        keep.append(game)
-    rand = janela.windows_rand(janela.SEED)
-    return janela.play(game, log, rand, screen, WINE_HOLD_S, window_timeout, last_phase)
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--zip", required=True)
@@ -88,7 +67,7 @@ def main():
 
     ink = os.environ.get("TEXT_INK")
     if not ink:
-        raise SystemExit("TEXT_INK must name window-text-ink")
+        raise SystemExit("TEXT_INK must name text_ink")
     sc = game_screen.Screen(args.game_dir, ink)
     times = {"linux": [], "wine": []}
     with wine.Wine() as w:
@@ -112,12 +91,13 @@ def main():
                 times[kind].append(timed_start(make(), sc, w.stop_all))
 
         log = os.path.join(args.work, "play-linux.log")
-        env = dict(janela.measurer_env(log), **janela.preloaded(args.measurer))
+        env = dict(seeded_player.measurer_env(log), **seeded_player.preloaded(args.measurer))
         game = harness.Game(args.exe, args.game_dir, w.xvfb, env, terminal=False)
-        play_linux = janela.play(game, log, janela.glibc_rand(janela.SEED), sc)
+        rand = seeded_player.glibc_rand(seeded_player.SEED)
+        play_linux = seeded_player.play(game, log, rand, sc)
 
         log = os.path.join(args.work, "play-wine.log")
-        play_wine = play(w, folder, args.measured_exe, log, sc)
+        play_wine = seeded_player.play_windows(w, folder, args.measured_exe, log, sc)
     result = {
         "startup_s_linux": times["linux"],
         "startup_s_wine": times["wine"],

@@ -16,11 +16,12 @@ build=${BENCH_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF \
   >/dev/null
 cmake --build "$build" -j2 --target fila-banheiro bench_quadro medidor primeiro_quadro envio_tela \
-  bench-text-ink
+  text_ink
 out=$build/bench-results
 mkdir -p "$out"
-# The tests' harness (Xvfb, screenshots, pictures, reading the screen) serves the benchmarks too.
-export PYTHONPATH=$top/tests/lib TEXT_INK=$build/bench/bench-text-ink
+# The tests' harness (Xvfb, screenshots, pictures, reading the screen, the seeded player) serves
+# the benchmarks too.
+export PYTHONPATH=$top/tests/lib TEXT_INK=$build/bench/text_ink
 
 echo "bench: load average $(cut -d' ' -f1-3 /proc/loadavg) (figures are steady below ~0.5)"
 mapfile -t pictures < <(python3 "$top/bench/codificacoes.py" "$build/game" "$out/pictures")

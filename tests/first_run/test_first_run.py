@@ -77,6 +77,8 @@ def stamps(build):
 
 
 class PlayScript(harness.GameTestCase):
+    ctest_name, ctest_timeout = "play_script", 1200
+
     def setUp(self):
         needs_env()
         super().setUp()
@@ -132,6 +134,8 @@ class PlayScript(harness.GameTestCase):
 class WrongFolder(harness.GameTestCase):
     """The game started where its files are not: the one line says how to start it properly,
     but only when none of its files is there."""
+
+    ctest_name = "wrong_folder"
 
     def setUp(self):
         needs_env()

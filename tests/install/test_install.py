@@ -4,7 +4,6 @@ the desktop entry, the game started from / under Xvfb, and the Debian package cp
 Run by CTest (tests/install/CMakeLists.txt), which passes the build's paths in the environment.
 """
 
-import ctypes
 import fnmatch
 import gzip
 import os
@@ -129,79 +128,6 @@ def le_xpm(caminho):
         cores[codigo] = None if valor == "None" else int(valor[1:], 16)
     px = [cores[l[x : x + cpp]] for l in linhas[1 + n : 1 + n + h] for x in range(0, w * cpp, cpp)]
     return w, h, px
-
-
-class _XWMHints(ctypes.Structure):
-    _fields_ = [
-        ("flags", ctypes.c_long),
-        ("input", ctypes.c_int),
-        ("initial_state", ctypes.c_int),
-        ("icon_pixmap", ctypes.c_ulong),
-        ("icon_window", ctypes.c_ulong),
-        ("icon_x", ctypes.c_int),
-        ("icon_y", ctypes.c_int),
-        ("icon_mask", ctypes.c_ulong),
-        ("window_group", ctypes.c_ulong),
-    ]
-
-
-def icone_da_janela(display, janela):
-    """(w, h, pixels) of the icon a window gives its window manager (WM_HINTS), in the form of
-    le_xpm; None when the window has no icon."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XGetWMHints.restype = ctypes.POINTER(_XWMHints)
-    x11.XGetWMHints.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    x11.XGetGeometry.argtypes = (
-        [ctypes.c_void_p, ctypes.c_ulong]
-        + [ctypes.POINTER(ctypes.c_ulong)]
-        + [ctypes.POINTER(ctypes.c_int)] * 2
-        + [ctypes.POINTER(ctypes.c_uint)] * 4
-    )
-    x11.XGetImage.restype = ctypes.c_void_p
-    x11.XGetImage.argtypes = [
-        ctypes.c_void_p,
-        ctypes.c_ulong,
-        ctypes.c_int,
-        ctypes.c_int,
-        ctypes.c_uint,
-        ctypes.c_uint,
-        ctypes.c_ulong,
-        ctypes.c_int,
-    ]
-    x11.XGetPixel.restype = ctypes.c_ulong
-    x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-    x11.XFree.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    ICON_PIXMAP, ICON_MASK, ZPIXMAP = 1 << 2, 1 << 5, 2
-    dpy = x11.XOpenDisplay(display.encode())
-    if not dpy:
-        raise AssertionError("cannot open display " + display)
-    try:
-        dicas = x11.XGetWMHints(dpy, janela)
-        if not dicas or not dicas.contents.flags & ICON_PIXMAP:
-            return None
-        pixmap = dicas.contents.icon_pixmap
-        mascara = dicas.contents.icon_mask if dicas.contents.flags & ICON_MASK else 0
-        x11.XFree(dicas)
-        raiz, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
-        w, h, borda, prof = (ctypes.c_uint() for _ in range(4))
-        x11.XGetGeometry(dpy, pixmap, raiz, x, y, w, h, borda, prof)
-        w, h = w.value, h.value
-        imagem = x11.XGetImage(dpy, pixmap, 0, 0, w, h, 0xFFFFFFFF, ZPIXMAP)
-        furos = x11.XGetImage(dpy, mascara, 0, 0, w, h, 1, ZPIXMAP) if mascara else None
-        px = [
-            (
-                x11.XGetPixel(imagem, i % w, i // w) & 0xFFFFFF
-                if not furos or x11.XGetPixel(furos, i % w, i // w)
-                else None
-            )
-            for i in range(w * h)
-        ]
-        return w, h, px
-    finally:
-        x11.XCloseDisplay(dpy)
 
 
 def copyright_dep5(texto):
@@ -400,7 +326,7 @@ class Janela(harness.GameTestCase):
         classe = self.xvfb.run("xprop", "-id", str(g.window), "WM_CLASS").decode()
         self.assertEqual(re.findall(r'"([^"]*)"', classe), [entrada_menu["StartupWMClass"]] * 2)
         self.assertEqual(
-            icone_da_janela(self.xvfb.display, g.window),
+            self.xvfb.conn.icon(g.window),
             le_xpm(os.path.join(BUILD_DIR, "gerado", "icone.xpm")),
         )
         # The launcher replaced itself with the game, which runs in the installed data folder.

@@ -91,18 +91,23 @@ class Sprite:
 
 
 class Probe:
-    """A precomputed comparison: pixels (rgb offsets) and the colours they must have."""
+    """A precomputed comparison: pixels and the colours they must have, as offsets and bytes in
+    an RGB picture and in a capture's blue-green-red-unused bytes."""
 
     def __init__(self, name, pixels, cover=None):
         self.name = name
-        self.points = [
-            (3 * (y * W + x), c) for x, y, c in pixels if cover is None or not cover[y * W + x]
-        ]
+        kept = [(y * W + x, c) for x, y, c in pixels if cover is None or not cover[y * W + x]]
+        self.points = [(3 * i, c) for i, c in kept]
+        self.points_bgrx = [(4 * i, c[::-1]) for i, c in kept]
 
     def mismatches(self, shot, limit=None):
-        rgb, bad = shot.rgb, 0
-        for i, c in self.points:
-            if rgb[i : i + 3] != c:
+        if shot.bgrx is not None:
+            data, points = shot.bgrx, self.points_bgrx
+        else:
+            data, points = shot.rgb, self.points
+        bad = 0
+        for i, c in points:
+            if data[i : i + 3] != c:
                 bad += 1
                 if limit is not None and bad > limit:
                     break
@@ -274,6 +279,13 @@ class Screen:
                     if c is not None:
                         pixels.append((xx, yy, c))
         return Probe(text, pixels, cover)
+
+    def prepare_scores(self, scores):
+        """Makes the readers of these scores now, the font drawn by one run of the tool for all,
+        so that reading them in play costs no time."""
+        self.ink(*("SCORE: %d" % s for s in scores))
+        for s in scores:
+            self.score_probe(s)
 
     def score_probe(self, score):
         key = ("score", score)

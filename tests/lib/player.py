@@ -9,6 +9,7 @@ game_screen.py's positions are: an independent copy to check the game against.
 import os
 import time
 
+import game
 import game_screen
 import harness
 
@@ -16,13 +17,14 @@ START = (400, 500)  # inside the instructions screen's start hotspot
 IDENTITY = (697, 542)  # the instructions screen's identity button
 BACK = (697, 93)  # identity: back; game over: restart
 KEYS = {"left": "a", "right": "d"}
-# How long the window may take to show what a key did: generous, as a busy machine can hold the
-# game back for a good part of a second; a game that answers cannot miss it.
-ANSWER = 5.0
+ANSWER = game.ANSWER
 # A hold-up (s) this long can hide a countdown text, shown for a second, from every capture.
 HIDES_A_TEXT = 0.5
 # The error boxes after 0, 1 and 2 errors.
 ERROR_MARKS = {0: ("quadrado", "quadrado"), 1: ("erro", "quadrado"), 2: ("erro", "erro")}
+# The scores of this many phases are made ready to read before a game starts: reading a new one
+# in play would take time from the player.
+READY_PHASES = 3
 
 
 class PlayError(AssertionError):
@@ -42,19 +44,29 @@ class Player:
     def wait_screen(self, kind, timeout=ANSWER):
         return self.g.wait_for(lambda s: self.sc.screen(s) == kind, timeout, "the %s screen" % kind)
 
-    def read_play(self, timeout=ANSWER):
-        """(person, (left kind, right kind)) once two screenshots in a row agree on both: a
-        screenshot taken while the game copies a frame may mix two frames."""
+    def showing(self, kind):
+        """A check for the game's press() and click(): the `kind` screen is up."""
+        return self.g.shows(lambda s: self.sc.screen(s) == kind)
+
+    def click(self, where, kind):
+        """Clicks a button, held until the `kind` screen is up."""
+        return self.g.click(*where, self.showing(kind), "%s screen" % kind)
+
+    def read_play(self, timeout=ANSWER, shot=None, expected=None):
+        """(person, (left kind, right kind), shot) once two readings in a row agree on both: a
+        screenshot taken while the game copies a frame may mix two frames. `shot`, when given,
+        is read first; `expected`, when given, is the reading before it (the person who stood
+        second in the last shot, and its doors)."""
         deadline = time.monotonic() + timeout
-        last = None
+        last = expected
         while True:
-            shot = self.g.screenshot()
+            shot = shot or self.g.screenshot()
             if self.sc.screen(shot) != "play":
                 raise PlayError("expected the play screen, saw %s" % self.sc.screen(shot))
             reading = (self.sc.front_person(shot), self.sc.doors(shot))
             if None not in reading and reading[1] is not None and reading == last:
                 return reading + (shot,)
-            last = reading
+            last, shot = reading, None
             if time.monotonic() > deadline:
                 raise PlayError("cannot read the front person and the doors: %r" % (reading,))
 
@@ -75,8 +87,10 @@ class Player:
     # --- acting --------------------------------------------------------------------------
     def start(self):
         """From the instructions screen into the countdown of phase 1."""
+        people = sum(5 * n for n in range(1, READY_PHASES + 1))
+        self.sc.prepare_scores(range(0, 10 * people + 10, 10))
         self.wait_screen("instructions")
-        self.g.click(*START)
+        self.click(START, "countdown")
 
     def countdown(self, timeout=6.0):
         """Watches the countdown until play starts; returns [[text, first shot, last shot]] and
@@ -88,7 +102,7 @@ class Player:
         last, reading = None, None
         while time.monotonic() < deadline:
             shot = self.g.screenshot()
-            if last is None or shot.rgb != last.rgb:
+            if last is None or not shot.same(last):
                 kind = self.sc.screen(shot)
                 reading = kind, self.sc.countdown_text(shot) if kind == "countdown" else None
             last = shot
@@ -135,23 +149,29 @@ class Player:
         return "; ".join(why) or None
 
     def dispatch(self, person, doors):
-        """Sends the front person through the right door and checks the game's answer."""
+        """Sends the front person through the right door and checks the game's answer; returns
+        the shot that showed it."""
         side = self.door_side(person, doors)
-        self.g.tap(KEYS[side])
         self.score += 10
         self.left -= 1
         self.log.append((self.phase, person, doors, side))
         if self.left == 0:
-            return  # the countdown follows at once; the next phase shows the score
-        shot = self.g.wait_for(
-            lambda s: self.sc.screen(s) == "play" and self.sc.shows_score(s, self.score),
-            ANSWER,
+            # The countdown follows at once; the next phase shows the score.
+            return self.g.press(
+                KEYS[side], self.showing("countdown"), "countdown after the last person"
+            )
+        shot = self.g.press(
+            KEYS[side],
+            self.g.shows(
+                lambda s: self.sc.screen(s) == "play" and self.sc.shows_score(s, self.score)
+            ),
             "SCORE: %d after sending %s %s" % (self.score, person, side),
         )
         # A right choice leaves the boxes as they were: the shot with the new score shows them.
         marks = self.sc.error_marks(shot)
         if marks != ERROR_MARKS[self.errors]:
             raise PlayError("error boxes %r after a right choice" % (marks,))
+        return shot
 
     def make_error(self):
         """Presses the wrong door for the front person (a genderqueer person at the front, for
@@ -161,19 +181,20 @@ class Player:
         while person == "genderqueer":
             if self.left == 1:
                 raise PlayError("no one left who can take a wrong door")
-            self.dispatch(person, doors)
-            person, doors, _ = self.read_play()
-        self.g.tap(KEYS[self.door_side(person, doors, right=False)])
+            person, doors, _ = self.read_play(shot=self.dispatch(person, doors))
+        key = KEYS[self.door_side(person, doors, right=False)]
         self.errors += 1
         if self.errors == 3:
-            return self.wait_screen("gameover", ANSWER)
+            return self.g.press(key, self.showing("gameover"), "game over after the third error")
         marks = ERROR_MARKS[self.errors]
-        shot = self.g.wait_for(
-            lambda s: self.sc.error_marks(s) == marks, ANSWER, "error boxes %r" % (marks,)
+        shot = self.g.press(
+            key,
+            self.g.shows(lambda s: self.sc.error_marks(s) == marks),
+            "error boxes %r" % (marks,),
         )
         if not self.sc.shows_score(shot, self.score):
             raise PlayError("a wrong key changed the score")
-        if self.read_play()[0] != person:
+        if self.read_play(shot=shot)[0] != person:
             raise PlayError("a wrong key let the person through")
         return shot
 
@@ -181,11 +202,20 @@ class Player:
         """Plays the current phase to its end: every person sent through the right door; then
         the countdown must follow and the next phase start with the score carried over."""
         shot = self.wait_screen("play")
+        began, people = time.monotonic(), self.left
         if not self.sc.shows_score(shot, self.score):
             raise PlayError("phase %d starts without SCORE: %d" % (self.phase, self.score))
+        # Each person read twice, from two shots: at the front, and second in the queue in the
+        # shot before, so that a shot per person can do when the game keeps up.
+        expected = None
         while self.left:
-            person, doors, _ = self.read_play()
-            self.dispatch(person, doors)
+            person, doors, seen = self.read_play(shot=shot, expected=expected)
+            expected = (self.sc.person_at(seen, 1), doors)
+            shot = self.dispatch(person, doors)
+        print(
+            "phase %d: %d people in %.1f s (load %.1f)"
+            % (self.phase, people, time.monotonic() - began, os.getloadavg()[0])
+        )
         seen = self.countdown()
         self.check_countdown(seen)
         self.phase += 1
@@ -227,3 +257,41 @@ class PlayTestCase(harness.GameTestCase):
         p.start()
         p.check_countdown(p.countdown())
         return g, p
+
+    # --- steps the Linux and the Windows games' tests both take -------------------------
+    def instructions_then_waits(self, g, seconds=1.5):
+        """The first frame is the instructions screen, and it stays up; returns that frame."""
+        first = g.screenshot()
+        self.assertEqual(self.sc.screen(first), "instructions")
+        time.sleep(seconds)  # it waits for the player
+        self.assertEqual(self.sc.screen(g.screenshot()), "instructions")
+        return first
+
+    def identity_and_back(self, g):
+        """IDENTIDADES shows the identity screen until INÍCIO brings the instructions back,
+        whose start button works again."""
+        p = self.player(g)
+        p.wait_screen("instructions")
+        p.click(IDENTITY, "identity")
+        time.sleep(0.5)
+        self.assertEqual(self.sc.screen(g.screenshot()), "identity")
+        p.click(BACK, "instructions")
+        p.click(START, "countdown")
+
+    def quits(self, g, how, within):
+        """Esc or the window's close button ends the game with status 0 within `within`
+        seconds; returns how long it took."""
+        asked = time.monotonic()
+        if how == "Esc":
+            g.key_down("Escape")
+        else:
+            g.close()
+        status = g.wait_exit(within)
+        took = time.monotonic() - asked
+        if how == "Esc":
+            g.key_up("Escape")
+        print("%s: the process ended %.2f s after" % (how, took))
+        self.assertEqual(
+            status, 0, "still running %g s after %s" % (took, how) if status is None else status
+        )
+        return took

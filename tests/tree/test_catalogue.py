@@ -71,6 +71,8 @@ def write_tree(top, files):
 
 
 class OneCatalogue(unittest.TestCase):
+    ctest_name = "catalogue"
+
     def test_no_file_of_the_tree_spells_an_asset_file_name(self):
         found = spellings(tree.TOP, catalogo.FILES)
         self.assertEqual(

@@ -42,6 +42,8 @@ def unformatted(tool, top, files):
 
 
 class Format(unittest.TestCase):
+    ctest_name = "format"
+
     def setUp(self):
         self.tool, version = clang_format()
         if not self.tool:

@@ -40,6 +40,8 @@ def flake8(top, files):
 
 
 class Python(unittest.TestCase):
+    ctest_name = "python"
+
     def setUp(self):
         missing = [t for t in TOOLS if not shutil.which(t)]
         if missing:

@@ -1,15 +1,16 @@
 """The benchmark's pass counter (bench/medidor.c) preloaded into the Linux game: it must still see
 every start-up step the benchmark splits the start into, count play passes, and fix the seed so
-that the benchmark's player knows the queue. A change to how the game loads its files or writes
-its score would otherwise break the benchmark unnoticed."""
+that the seeded player (seeded_player, which the benchmark plays with) knows the queue. A change
+to how the game loads its files or writes its score would otherwise break the benchmark
+unnoticed."""
 
 import os
 import shutil
 import tempfile
 
 import harness
-import janela
 import player
+import seeded_player
 
 
 @harness.timeout(240)
@@ -18,17 +19,20 @@ class Measurer(player.PlayTestCase):
         folder = tempfile.mkdtemp(prefix="fila-medidor-")
         self.addCleanup(shutil.rmtree, folder)
         log = os.path.join(folder, "medidor.log")
-        env = dict(janela.measurer_env(log), **janela.preloaded(os.environ["MEDIDOR"]))
+        env = dict(
+            seeded_player.measurer_env(log), **seeded_player.preloaded(os.environ["MEDIDOR"])
+        )
         g = harness.Game(self.exe, self.game_dir, self.xvfb, env)
         self.games.append(g)
         # Phase 1 played with the keys the seed predicts (a wrong one would be an error and the
         # score would stop short), then phase 2 counted until its time runs out.
-        figures = janela.play(g, log, janela.glibc_rand(janela.SEED), self.sc, last_phase=2)
+        rand = seeded_player.glibc_rand(seeded_player.SEED)
+        figures = seeded_player.play(g, log, rand, self.sc, last_phase=2)
 
-        steps = janela.Log(log).steps()
-        missing = [step for _, step in janela.STEPS if step != "first_frame" and step not in steps]
+        steps = seeded_player.Log(log).steps()
+        missing = [s for _, s in seeded_player.STEPS if s != "first_frame" and s not in steps]
         self.assertEqual(missing, [], "start-up steps the measurer never logged")
-        order = [steps[step] for _, step in janela.STEPS if step != "first_frame"]
+        order = [steps[s] for _, s in seeded_player.STEPS if s != "first_frame"]
         self.assertEqual(order, sorted(order), "start-up steps out of order: %s" % steps)
         self.assertGreater(figures["play_passes_per_s_median"], 20)
         self.assertGreater(figures["play_seconds_measured"], 5)

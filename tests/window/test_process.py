@@ -50,14 +50,7 @@ class Signals(player.PlayTestCase):
         p.wait_screen("instructions")
         if screen == "instructions":
             return g
-        for attempt in range(3):  # a click can go unseen by a game starved of the CPU
-            g.click(*player.START)
-            try:
-                p.wait_screen("countdown")
-                break
-            except AssertionError:
-                if attempt == 2:
-                    raise
+        p.click(player.START, "countdown")
         if screen == "countdown":
             return g
         p.countdown()

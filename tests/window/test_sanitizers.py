@@ -31,19 +31,16 @@ class Sanitizers(player.PlayTestCase):
         g = self.start_game(exe=exe, env=env)
         p = self.player(g)
         p.wait_screen("instructions")
-        g.click(*IDENTITY)
-        p.wait_screen("identity")
-        g.click(*BACK)
+        p.click(IDENTITY, "identity")
+        p.click(BACK, "instructions")
         p.start()
         p.check_countdown(p.countdown())
         for _ in range(3):
             p.play_phase()
         for _ in range(3):  # lose phase 4 on purpose
             p.make_error()
-        g.click(*BACK)
-        p.wait_screen("instructions")
-        g.click(*START)
-        p.wait_screen("countdown")
+        p.click(BACK, "instructions")
+        p.click(START, "countdown")
         g.tap("Escape")
         status = g.wait_exit(15)
         err = g.output()[1]

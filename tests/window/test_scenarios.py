@@ -6,7 +6,7 @@ import unittest
 import harness
 import player
 from harness import Change
-from player import BACK, IDENTITY, START
+from player import BACK, START
 
 # Timings measured again when the machine kept one from being judged.
 ATTEMPTS = 8
@@ -14,24 +14,10 @@ ATTEMPTS = 8
 
 class Scenarios(player.PlayTestCase):
     def test_instructions_screen_at_start(self):
-        g = self.start_game()
-        first = g.screenshot()
-        self.assertEqual(self.sc.screen(first), "instructions")
-        time.sleep(1.5)  # and it waits for the player
-        self.assertEqual(self.sc.screen(g.screenshot()), "instructions")
+        self.instructions_then_waits(self.start_game())
 
     def test_identity_and_back(self):
-        g = self.start_game()
-        p = self.player(g)
-        p.wait_screen("instructions")
-        g.click(*IDENTITY)
-        p.wait_screen("identity")
-        time.sleep(0.5)
-        self.assertEqual(self.sc.screen(g.screenshot()), "identity")
-        g.click(*BACK)
-        p.wait_screen("instructions")
-        g.click(*START)  # the instructions screen works again
-        p.wait_screen("countdown")
+        self.identity_and_back(self.start_game())
 
     def measure(self, attempt):
         """Runs attempt() (a new game each time) until it can judge what it measures; attempt
@@ -90,9 +76,8 @@ class Scenarios(player.PlayTestCase):
         p.play_phase()  # lose in phase 2, with a score, so the restart has something to reset
         for _ in range(3):
             p.make_error()
-        g.click(*BACK)
-        p.wait_screen("instructions")
-        g.click(*START)
+        p.click(BACK, "instructions")
+        p.click(START, "countdown")
         p.check_countdown(p.countdown())
         person, doors, shot = p.read_play()
         self.assertTrue(self.sc.shows_score(shot, 0), "the new game does not show SCORE: 0")
@@ -128,22 +113,11 @@ class Scenarios(player.PlayTestCase):
     def test_esc_quits_at_once(self):
         for where in ("instructions", "play"):
             with self.subTest(where=where):
-                if where == "play":
-                    g, p = self.start_playing()
-                else:
-                    g = self.start_game()
-                g.key_down("Escape")
-                pressed = time.monotonic()
-                status = g.wait_exit(3)
-                took = time.monotonic() - pressed
-                g.key_up("Escape")
-                self.assertEqual(status, 0)
-                self.assertLess(took, 1.0)
+                g = self.start_playing()[0] if where == "play" else self.start_game()
+                self.assertLess(self.quits(g, "Esc", 3), 1.0)
 
     def test_close_button_quits(self):
-        g = self.start_game()
-        g.close()
-        self.assertEqual(g.wait_exit(3), 0)
+        self.quits(self.start_game(), "close button", 3)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,8 @@ COPIES = 4000  # about 15 s under Wine; the Linux build takes a second
 
 
 class InstrumentsCheck(unittest.TestCase):
+    ctest_name = "instrumentos_fuzz"
+
     def test_same_verdicts_as_linux(self):
         linux = os.environ["INSTRUMENTOS_FUZZ"]
         windows = os.environ["INSTRUMENTOS_FUZZ_EXE"]

@@ -47,6 +47,8 @@ def undated(data):
 
 
 class Release(unittest.TestCase):
+    ctest_name, ctest_timeout = "release", 60
+
     @classmethod
     def setUpClass(cls):
         cls.zip = wine.release_zip()

@@ -9,10 +9,9 @@ import unittest
 
 import catalogo
 import harness
-import janela_wine
 import player
+import seeded_player
 import wine
-from player import BACK, IDENTITY
 from sound import AUDIBLE, rms
 
 FIRST_START = 90  # seconds; the first start in a new prefix sets up its devices
@@ -31,15 +30,13 @@ LOW_RESERVED_MB = 1000
 class WineGame(harness.Game):
     """Wine hands the window's input to the game in batches, later than X does: a press and
     its release can arrive within one pass of the game's loop, which then never sees the key
-    down. Held longer, every press lasts over a pass, as a person's does."""
+    down. A key the screen does not answer (Esc) is held longer, as a person's is; the others
+    are held until the screen answers."""
 
     HOLD = 0.4
 
     def tap(self, key, hold=HOLD):
         super().tap(key, hold)
-
-    def click(self, x, y, hold=HOLD, park=(790, 590)):
-        super().click(x, y, hold, park)
 
     def wait_window(self, timeout=15):
         try:
@@ -142,22 +139,14 @@ class WineTestCase(player.PlayTestCase):
 
 
 class WindowsGame(WineTestCase):
+    ctest_name, ctest_timeout = "play", 600
+
     def test_window_shows_the_instructions_screen(self):
-        g = self.start_game()
-        shot = g.screenshot()
+        shot = self.instructions_then_waits(self.start_game())
         self.assertEqual((shot.width, shot.height), SCREEN)
-        self.assertEqual(self.sc.screen(shot), "instructions")
-        time.sleep(1.0)  # and it waits for the player
-        self.assertEqual(self.sc.screen(g.screenshot()), "instructions")
 
     def test_identity_and_back(self):
-        g = self.start_game()
-        p = self.player(g)
-        p.wait_screen("instructions")
-        g.click(*IDENTITY)
-        p.wait_screen("identity")
-        g.click(*BACK)
-        p.wait_screen("instructions")
+        self.identity_and_back(self.start_game())
 
     def test_plays_a_phase_then_a_wrong_key_marks_an_error(self):
         g, p = self.start_playing()
@@ -171,19 +160,7 @@ class WindowsGame(WineTestCase):
             with self.subTest(how=how):
                 g = self.start_game()
                 self.player(g).wait_screen("instructions")
-                asked = time.monotonic()
-                if how == "Esc":
-                    g.tap("Escape")
-                else:
-                    g.close()
-                status = g.wait_exit(5)
-                took = time.monotonic() - asked
-                print("%s: the process ended %.2f s after" % (how, took))
-                self.assertEqual(
-                    status,
-                    0,
-                    "still running 5 s after %s" % how if status is None else "status %s" % status,
-                )
+                self.quits(g, how, 5)
 
 
 class RepeatedStarts(WineTestCase):
@@ -199,6 +176,8 @@ class RepeatedStarts(WineTestCase):
     server kept up, 5 beside two busy processes as well; the earlier 50-start runs saw about
     8 %. At one in six, 24 starts all go through by chance about 1.3 % of the time, as 50 did
     at 8 % (1.5 %), in half the starts."""
+
+    ctest_name, ctest_timeout = "repeated_starts", 1500
 
     def test_every_start_shows_its_window(self):
         env = self.wine.env()
@@ -292,6 +271,8 @@ class HighMemory(WithSound, WineTestCase):
     every free page below 4 GB in it, then lets it run. With a sound device: the library's
     file search kept a pointer-sized handle in 32 bits, and lost the instruments there."""
 
+    ctest_name = "high_memory"
+
     TERMINAL = False  # the launcher's line, as written
     GAME = LaunchedGame
 
@@ -321,6 +302,8 @@ class Music(WithSound, WineTestCase):
     test's own, which Wine plays into), its output recorded and held to the Linux sound test's
     level; and, with no device, silent play with no box and no line."""
 
+    ctest_name = "music"
+
     def test_music_is_audible_through_a_phase(self):
         g, p = self.start_playing()
         self.assert_music_through_a_phase(g, p)
@@ -346,6 +329,8 @@ class Measured(WineTestCase):
     Windows' own rand(), clears phase 1 (a wrong key would stop the score short) and then
     counts phase 2 until its time runs out."""
 
+    ctest_name = "measured"
+
     def test_counts_passes_and_the_queue_is_the_predicted_one(self):
         measured = os.environ.get("WINDOWS_MEDIDO", "")
         if not os.path.isfile(measured):
@@ -354,7 +339,7 @@ class Measured(WineTestCase):
                 "./scripts/windows.sh fila-banheiro-medido" % measured
             )
         log = os.path.join(self.wine.root, "medidor.log")
-        figures = janela_wine.play(
+        figures = seeded_player.play_windows(
             self.wine, self.folder, measured, log, self.sc, 2, window_timeout=START, keep=self.games
         )
         self.assertGreater(figures["play_passes_per_s_median"], 20)
@@ -364,6 +349,8 @@ class Measured(WineTestCase):
 class MissingFile(unittest.TestCase):
     """A file missing beside the .exe: the player sees the line in a message box, which waits
     for OK; then the process ends with status 1, the same line on stderr."""
+
+    ctest_name = "missing_file"
 
     def test_message_box_then_status_1(self):
         # One case: every file goes through the same refusal (the Linux tests cover each).

@@ -1,6 +1,6 @@
 // Prints which pixels the game's font inks for each text argument, so the window tests can
 // compare the screen with what the library itself draws from the same font file.
-// Usage: window-text-ink FONT TEXT...   Output per text: "W H" then H lines of '#' and '.'.
+// Usage: text_ink FONT TEXT...   Output per text: "W H" then H lines of '#' and '.'.
 #include <allegro.h>
 
 #include <cerrno>
