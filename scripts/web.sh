@@ -5,6 +5,9 @@
 # the library's source (the same checked tarball as the Windows build), builds it once with
 # emcc (kept in the build folder), then the game from the same src/ and the same generator as
 # on Linux, on our driver set in web/.
+#   web.sh --whole-asyncify   the same game with the whole program instrumented for Asyncify
+#                             instead of the functions that yield, into whole-asyncify/ (only
+#                             for the benchmark's comparison of sizes)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh" play web
@@ -59,10 +62,15 @@ fi
 cmake -S "$top" -B "$out/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$out/host" -j"$(nproc)" --target gerador
 
-emcmake cmake -S "$top/web" -B "$out/game" -DCMAKE_BUILD_TYPE=Release -DALLEGRO_PREFIX="$library" \
-  -DGERADOR="$out/host/tools/gerador" -DSITE="$out/site" -DZIP="$out/fila-banheiro-web.zip" \
-  "$@" >/dev/null
-cmake --build "$out/game" -j"$(nproc)"
+game=$out/game site=$out/site zip=$out/fila-banheiro-web.zip whole=OFF
+if [ "${1:-}" = --whole-asyncify ]; then
+  game=$out/whole-asyncify site=$out/whole-asyncify/site zip=$out/whole-asyncify/site.zip whole=ON
+fi
+emcmake cmake -S "$top/web" -B "$game" -DCMAKE_BUILD_TYPE=Release -DALLEGRO_PREFIX="$library" \
+  -DGERADOR="$out/host/tools/gerador" -DSITE="$site" -DZIP="$zip" -DASYNCIFY_INTEIRO=$whole \
+  >/dev/null
+cmake --build "$game" -j"$(nproc)"
+[ $whole = OFF ] || exit 0
 echo "web: $out/fila-banheiro-web.zip"
 echo "web: to play it here, serve the site and open http://127.0.0.1:8000/ in a browser:"
 echo "  python3 -m http.server --bind 127.0.0.1 --directory \"$out/site\" 8000"
