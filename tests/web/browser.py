@@ -13,6 +13,7 @@ import shutil
 import tempfile
 import threading
 import time
+import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -38,19 +39,21 @@ FLAGS = [
 KEY_NAMES = {"a": "a", "d": "d", "Escape": Keys.ESCAPE}
 W, H = 800, 600
 
-# The canvas as RGB rows, base64: what the player sees, read the way the game wrote it.
+# The canvas as RGBA rows, deflated and base64: what the player sees, read the way the game wrote
+# it (deflated: a busy machine takes seconds to pass the raw frame through chromium-driver).
 READ_CANVAS = """
+const done = arguments[arguments.length - 1];
 const c = document.getElementById('tela');
-if (c.hidden || c.width !== %d || c.height !== %d) return null;
-const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-const rgb = new Uint8Array(c.width * c.height * 3);
-for (let i = 0, j = 0; i < d.length; i += 4) {
-  rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2];
-}
-let s = '';
-for (let i = 0; i < rgb.length; i += 0x8000)
-  s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-return btoa(s);
+if (c.hidden || c.width !== %d || c.height !== %d) return done(null);
+const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+const deflated = new Blob([rgba]).stream().pipeThrough(new CompressionStream('deflate'));
+new Response(deflated).arrayBuffer().then((buffer) => {
+  const z = new Uint8Array(buffer);
+  let s = '';
+  for (let i = 0; i < z.length; i += 0x8000)
+    s += String.fromCharCode.apply(null, z.subarray(i, i + 0x8000));
+  done(btoa(s));
+});
 """ % (
     W,
     H,
@@ -93,6 +96,7 @@ class Browser:
         except Exception:
             shutil.rmtree(self.profile, ignore_errors=True)
             raise
+        self.driver.set_script_timeout(30)
         self.console = []
 
     def open(self, url, timeout=30):
@@ -146,10 +150,14 @@ class Page:
     # --- reading -----------------------------------------------------------------------
     def screenshot(self):
         when = time.monotonic()
-        data = self.d.execute_script(READ_CANVAS)
+        data = self.d.execute_async_script(READ_CANVAS)
         if data is None:
             raise AssertionError("the canvas is not shown: the page says %r" % self.notice())
-        shot = harness.Image(W, H, base64.b64decode(data), when, time.monotonic())
+        rgba = zlib.decompress(base64.b64decode(data))
+        rgb = bytearray(W * H * 3)
+        for c in range(3):
+            rgb[c::3] = rgba[c::4]
+        shot = harness.Image(W, H, bytes(rgb), when, time.monotonic())
         self.shots = (self.shots + [shot])[-12:]
         return shot
 

@@ -11,6 +11,7 @@ import unittest
 import zipfile
 
 import browser
+import game_screen
 import harness
 import player
 import sound
@@ -141,21 +142,25 @@ class WholeGame(WebTestCase):
             recorder = sound_server.record(recording)
             self.addCleanup(recorder.terminate)
             p.start()
-            three = g.wait_for(lambda s: p.sc.countdown_text(s) == "3", player.ANSWER, '"3"')
-            self.assertSameFrame(three, "contagem0")
+            first = g.wait_for(
+                lambda s: p.sc.countdown_text(s) is not None, player.ANSWER, "the countdown"
+            )
+            step = list(game_screen.COUNTDOWN).index(p.sc.countdown_text(first))
+            self.assertSameFrame(first, "contagem%d" % step)
             game_tab = d.current_window_handle
+            d.execute_script(
+                "window.escondida = false; document.addEventListener('visibilitychange',"
+                " () => { if (document.hidden) window.escondida = true; });"
+            )
             d.switch_to.new_window("tab")
-            time.sleep(0.3)
-            d.switch_to.window(game_tab)
-            # Headless Chromium hides a tab another is opened over; say so where it does not.
-            hidden_shown = d.execute_script("return document.visibilityState")
-            d.switch_to.window(d.window_handles[-1])
-            time.sleep(4.5)
+            # Hidden until the countdown must be over, each of its texts lasting a second.
+            time.sleep(max(0.0, first.when + len(game_screen.COUNTDOWN) - step - time.monotonic()))
             d.close()
             d.switch_to.window(game_tab)
+            # Where headless Chromium does not hide a tab behind another, it says so.
+            print("the game's tab was hidden: %s" % d.execute_script("return window.escondida"))
             g.canvas().click()
             p.wait_screen("play")
-            print("the game's tab while another was open: %s" % hidden_shown)
 
             # Phase 1 whole, then three errors in phase 2 (whose countdown is checked).
             p.play_phase()
