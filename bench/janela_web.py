@@ -26,6 +26,8 @@ import game_screen
 from janela import CAPACITY, LAST_PHASE, PEOPLE_PER_PHASE, START, Phases, door_kind
 
 SEED = 12345
+# What the page loads; the folder holds the instruments' licence too, which no page asks for.
+LOADED = ["index.html", "fila-banheiro.js", "fila-banheiro.wasm", "fila-banheiro.data", "icone.png"]
 
 
 def musl_rand(seed):
@@ -91,7 +93,9 @@ def main():
     a.add_argument("--out", required=True)
     args = a.parse_args()
     screen = game_screen.Screen(args.game_dir, os.environ["TEXT_INK"])
-    names = sorted(os.listdir(args.site))
+    names = LOADED
+    with open("/proc/loadavg") as f:
+        load_average = " ".join(f.read().split()[:3])
     sizes = {}
     for n in names:
         with open(os.path.join(args.site, n), "rb") as f:
@@ -112,6 +116,7 @@ def main():
     finally:
         site.stop()
     fig = {
+        "load_average": load_average,
         "load_ms": loads,
         "load_ms_median": statistics.median(loads),
         "play_phase": LAST_PHASE,
@@ -128,7 +133,9 @@ def main():
     with open(args.out, "w") as f:
         json.dump(fig, f, indent=1)
     kib = 1024.0
-    print("| The site in headless Chromium, served from 127.0.0.1 | measured | goal |")
+    print("The site in headless Chromium (load average at the start: %s):" % load_average)
+    print()
+    print("| the site, served from 127.0.0.1 | measured | goal |")
     print("|---|---:|---:|")
     print(
         "| play passes per second, phase %d, %d people queued (median of 0.5 s) | %.0f /s"
@@ -139,7 +146,7 @@ def main():
         % (len(loads), fig["load_ms_median"])
     )
     print(
-        "| download, gzipped (as sent; %.0f KiB unpacked) | %.0f KiB | < 1536 KiB |"
+        "| what the page downloads, gzipped (%.0f KiB unpacked) | %.0f KiB | < 1536 KiB |"
         % (fig["download_bytes"] / kib, fig["download_gzip_bytes"] / kib)
     )
     for n in names:

@@ -106,7 +106,8 @@ class Browser:
         page = Page(self)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if page.state()["frame"] is not None or page.notice():
+            state = page.state()
+            if state["frame"] is not None or not state["canvas"]:
                 return page
             time.sleep(0.05)
         raise harness.HarnessError("the page showed neither the game nor a line in %gs" % timeout)
