@@ -7,6 +7,9 @@
 #  3. bench/janela_wine.py, when the Windows zip is there (scripts/windows.sh) and Wine too:
 #     start-up and play passes per second of the .exe under Wine against the Linux game, in
 #     the same run;
+#  4. bench/janela_web.py, when the site is there (scripts/web.sh): the site in headless
+#     Chromium: load to the first frame, play passes per second at phase 10, the bytes a player
+#     downloads, and the wasm with limited against whole-program Asyncify;
 # and prints the tables of docs/PERFORMANCE.md. Figures are only meaningful on a quiet machine.
 # BENCH_REPETITIONS (default 10) and BENCH_STARTUP_RUNS (default 9) trade time for steadiness.
 set -euo pipefail
@@ -51,4 +54,19 @@ else
     --measured-exe "$windows/game/bench/fila-banheiro-medido.exe" --exe "$build/game/fila-banheiro" \
     --game-dir "$build/game" --measurer "$build/bench/libmedidor.so" \
     --runs "${BENCH_STARTUP_RUNS:-9}" --work "$out" --out "$out/wine.json" | tee -a "$out/tabela.md"
+fi
+
+web=${WEB_BUILD_DIR:-$top/build-web}
+if [ ! -f "$web/fila-banheiro-web.zip" ]; then
+  echo "bench: no $web/fila-banheiro-web.zip (./scripts/web.sh): the site is not measured"
+else
+  # The site brought up to date with the sources, and its whole-program Asyncify twin.
+  "$top/scripts/web.sh" >/dev/null
+  "$top/scripts/web.sh" --whole-asyncify >/dev/null
+  echo
+  # Debian's python3-selenium is the system Python's.
+  PYTHONPATH=$top/tests/lib:$top/tests/web:$top/bench /usr/bin/python3 "$top/bench/janela_web.py" \
+    --site "$web/site" --whole-asyncify-wasm "$web/whole-asyncify/site/fila-banheiro.wasm" \
+    --game-dir "$build/game" --runs "${BENCH_STARTUP_RUNS:-9}" --out "$out/web.json" |
+    tee -a "$out/tabela.md"
 fi

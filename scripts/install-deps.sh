@@ -7,6 +7,7 @@
 #   bench    what the benchmarks add
 #   windows  what the Windows release adds (scripts/windows.sh) and its tests under Wine
 #   chroot   what scripts/chroot.sh needs to make another release's chroot
+#   web      what the browser build adds (scripts/web.sh) and its tests in headless Chromium
 set -euo pipefail
 
 group_play=(
@@ -33,20 +34,27 @@ group_windows=(
 group_chroot=(
   debootstrap debian-archive-keyring git
 )
+# The compiler to WebAssembly and its optimiser (Asyncify), the library's source from apt,
+# zip; for the tests a headless Chromium driven through chromium-driver, and a sound server
+# whose output they record.
+group_web=(
+  emscripten binaryen patch debian-archive-keyring zip python3
+  chromium chromium-driver python3-selenium pulseaudio pulseaudio-utils
+)
 group_bench=(
   libbenchmark-dev python3
   xvfb xdotool x11-apps imagemagick
 )
 
 if [ $# -eq 0 ]; then
-  echo "usage: install-deps.sh GROUP... (play, package, test, bench, windows, chroot)" >&2
+  echo "usage: install-deps.sh GROUP... (play, package, test, bench, windows, chroot, web)" >&2
   exit 2
 fi
 packages=()
 for g in "$@"; do
   case $g in
-    play | package | test | bench | windows | chroot) ;;
-    *) echo "install-deps: no group \"$g\" (play, package, test, bench, windows, chroot)" >&2; exit 2 ;;
+    play | package | test | bench | windows | chroot | web) ;;
+    *) echo "install-deps: no group \"$g\" (play, package, test, bench, windows, chroot, web)" >&2; exit 2 ;;
   esac
   declare -n lista="group_$g"
   packages+=("${lista[@]}")

@@ -15,52 +15,8 @@ toolchain=$top/cmake/mingw-w64-x86_64.cmake
 patch=$top/windows/allegro.patch
 # Installed inside its own build folder, which the checks of the source tree skip.
 library=$out/allegro-build/build/prefix
-origem=allegro4.4
 # A pointer through an integer narrower than itself is cut off above 4 GB on 64-bit Windows.
 library_cflags="-Werror=pointer-to-int-cast -Werror=int-to-pointer-cast"
-
-# Debian's own source package carries the library's release tarball; apt checks the index
-# it comes from against the archive's key and the files against the index, and the tarball
-# must also match the checksum kept in windows/. Any Debian release whose source package
-# names that very tarball will do: the machine's own first, then the others.
-pinned() { awk -v f="$1" '$2 == f { print $1 }' "$top/windows/allegro.sha256"; }
-tarball_name=$(awk 'NF == 2 { print $2; exit }' "$top/windows/allegro.sha256")
-
-fetch_source() {
-  local apt=$out/apt suite own seen="" errors=$out/apt/errors
-  own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$out/source"
-  : >"$errors"
-  local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
-              -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
-              -o Debug::NoLocking=1 -o APT::Sandbox::User=root -qq)
-  for suite in $own bookworm trixie testing unstable; do
-    case " $seen " in *" $suite "*) continue ;; esac
-    seen="$seen $suite"
-    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
-      "http://deb.debian.org/debian $suite main" >"$apt/sources.list"
-    echo "== $suite" >>"$errors"
-    apt-get "${opts[@]}" update 2>>"$errors" || continue
-    # The packaging tarball may be missing from a mirror; only the release tarball is
-    # needed, and whether it came is checked after.
-    (cd "$out/source" && apt-get "${opts[@]}" source --download-only "$origem" \
-       >/dev/null 2>>"$errors") || true
-    verified_tarball >/dev/null && return 0
-    echo "windows: no $tarball_name with the expected checksum from Debian $suite" >&2
-  done
-  return 1
-}
-
-verified_tarball() {
-  local file=$out/source/$tarball_name
-  [ -f "$file" ] || return 1
-  echo "$(pinned "$tarball_name")  $file" | sha256sum --check --status || {
-    echo "windows: $tarball_name does not match its checksum in windows/allegro.sha256" >&2
-    rm -f "$file"
-    return 1
-  }
-  echo "$file"
-}
 
 build_library() {
   local tarball=$1 work=$out/allegro-build
@@ -83,12 +39,7 @@ build_library() {
   rm -rf "$work/src"
 }
 
-tarball=$(verified_tarball) || { fetch_source; tarball=$(verified_tarball); } || {
-  echo "windows: could not get the library's source ($tarball_name) from Debian's archive;" \
-    "apt said:" >&2
-  sed 's/^/  /' "$out/apt/errors" >&2
-  exit 1
-}
+tarball=$("$top/scripts/allegro-source.sh" "$out")
 # Built again whenever the tarball, the changes to it or the toolchain change.
 stamp=$( (cat "$tarball" "$patch" "$toolchain"; echo "$library_cflags") | sha256sum | cut -d' ' -f1)
 if [ "$(cat "$library/stamp" 2>/dev/null)" != "$stamp" ]; then

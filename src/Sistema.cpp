@@ -4,7 +4,8 @@
 
 #include <allegro.h>
 
-#ifdef ALLEGRO_UNIX
+// The browser build is a Unix to the library, without signals, X or ALSA.
+#if defined(ALLEGRO_UNIX) && !defined(__EMSCRIPTEN__)
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <pthread.h>

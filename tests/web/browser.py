@@ -1,0 +1,228 @@
+"""The site in Debian's headless Chromium, driven through chromium-driver: a local server on
+127.0.0.1 (a minimal system may have no /etc/hosts to name "localhost"), real input events
+on the canvas, the canvas read back as the harness's Image, the console kept.
+
+A Page stands where the window tests have a harness.Game, so the shared automatic player
+plays the site as it plays the desktop game."""
+
+import base64
+import functools
+import http.server
+import os
+import shutil
+import tempfile
+import threading
+import time
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+import harness
+
+CHROMEDRIVER = "/usr/bin/chromedriver"
+CHROMIUM = "/usr/bin/chromium"
+# Never --mute-audio: the sound test records what the page plays.
+FLAGS = [
+    "--headless",
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--no-first-run",
+    "--window-size=1000,800",
+]
+KEY_NAMES = {"a": "a", "d": "d", "Escape": Keys.ESCAPE}
+W, H = 800, 600
+
+# The canvas as RGBA rows, deflated and base64: what the player sees, read the way the game wrote
+# it (deflated: a busy machine takes seconds to pass the raw frame through chromium-driver).
+READ_CANVAS = """
+const done = arguments[arguments.length - 1];
+const c = document.getElementById('tela');
+if (c.hidden || c.width !== %d || c.height !== %d) return done(null);
+const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+const deflated = new Blob([rgba]).stream().pipeThrough(new CompressionStream('deflate'));
+new Response(deflated).arrayBuffer().then((buffer) => {
+  const z = new Uint8Array(buffer);
+  let s = '';
+  for (let i = 0; i < z.length; i += 0x8000)
+    s += String.fromCharCode.apply(null, z.subarray(i, i + 0x8000));
+  done(btoa(s));
+});
+""" % (
+    W,
+    H,
+)
+
+
+class Site:
+    """A folder served on 127.0.0.1 by Python's own server, quietly, until stop()."""
+
+    def __init__(self, folder):
+        handler = functools.partial(Quiet, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Browser:
+    """One Chromium with a fresh profile; `env` for its processes (a sound server)."""
+
+    def __init__(self, env=None):
+        self.profile = tempfile.mkdtemp(prefix="fila-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for f in FLAGS + ["--user-data-dir=" + self.profile]:
+            options.add_argument(f)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        service = Service(CHROMEDRIVER, env=dict(os.environ, **(env or {})))
+        try:
+            self.driver = webdriver.Chrome(service=service, options=options)
+        except Exception:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            raise
+        self.driver.set_script_timeout(30)
+        self.console = []
+
+    def open(self, url, timeout=30):
+        """Loads the page; returns a Page once the game has shown its first frame or the page
+        has put up its line."""
+        self.driver.get(url)
+        page = Page(self)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            state = page.state()
+            if state["frame"] is not None or not state["canvas"]:
+                return page
+            time.sleep(0.05)
+        raise harness.HarnessError("the page showed neither the game nor a line in %gs" % timeout)
+
+    def read_console(self):
+        """Every console entry so far, kept in self.console."""
+        self.console += self.driver.get_log("browser")
+        return self.console
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Page:
+    """The game in the page, with the harness.Game calls the player makes."""
+
+    def __init__(self, browser):
+        self.b, self.d = browser, browser.driver
+        self.shots = []
+        self.started = time.monotonic()
+
+    def state(self):
+        return self.d.execute_script(
+            "return {frame: window.primeiroQuadro || null, hidden: document.hidden,"
+            " canvas: !document.getElementById('tela').hidden,"
+            " focus: document.activeElement && document.activeElement.id};"
+        )
+
+    def notice(self):
+        """The page's own line, when it shows one in place of the canvas."""
+        panel = self.d.find_element(By.ID, "painel")
+        return panel.find_element(By.ID, "aviso").text if panel.is_displayed() else ""
+
+    def button(self):
+        b = self.d.find_element(By.ID, "jogar")
+        return b if b.is_displayed() else None
+
+    # --- reading -----------------------------------------------------------------------
+    def screenshot(self):
+        when = time.monotonic()
+        data = self.d.execute_async_script(READ_CANVAS)
+        if data is None:
+            raise AssertionError("the canvas is not shown: the page says %r" % self.notice())
+        rgba = zlib.decompress(base64.b64decode(data))
+        rgb = bytearray(W * H * 3)
+        for c in range(3):
+            rgb[c::3] = rgba[c::4]
+        shot = harness.Image(W, H, bytes(rgb), when, time.monotonic())
+        self.shots = (self.shots + [shot])[-12:]
+        return shot
+
+    def running(self):
+        return self.d.execute_script("return !document.getElementById('tela').hidden")
+
+    def wait_for(self, predicate, timeout, what="the expected screen", interval=0.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.screenshot()
+            if predicate(shot):
+                return shot
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out after %gs waiting for %s" % (timeout, what))
+            if interval:
+                time.sleep(interval)
+
+    def capture_gap(self, start, end):
+        times = [start] + [s.until for s in self.shots if start < s.until < end] + [end]
+        return max(b - a for a, b in zip(times, times[1:]))
+
+    def held_back(self, start, end):
+        # The tab's thread cannot be watched from here; every hold-up counts against the game.
+        return 0.0
+
+    # --- input: trusted events, as the browser makes them from a real keyboard and mouse --
+    def canvas(self):
+        return self.d.find_element(By.ID, "tela")
+
+    def key_down(self, key):
+        ActionChains(self.d).key_down(KEY_NAMES[key]).perform()
+
+    def key_up(self, key):
+        ActionChains(self.d).key_up(KEY_NAMES[key]).perform()
+
+    def tap(self, key, hold=0.12, after=0.03):
+        self.key_down(key)
+        try:
+            time.sleep(hold)
+        finally:
+            self.key_up(key)
+        time.sleep(after)
+
+    def move(self, x, y):
+        ActionChains(self.d).move_to_element_with_offset(
+            self.canvas(), x - W // 2, y - H // 2
+        ).perform()
+
+    def click(self, x, y, hold=0.12, park=(790, 590)):
+        self.move(x, y)
+        ActionChains(self.d).click_and_hold().perform()
+        try:
+            time.sleep(hold)
+        finally:
+            ActionChains(self.d).release().perform()
+        if park:
+            time.sleep(0.05)
+            self.move(*park)
+
+    def save_screenshots(self, folder, prefix):
+        os.makedirs(folder, exist_ok=True)
+        paths = []
+        for i, shot in enumerate(self.shots):
+            p = os.path.join(folder, "%s-%02d-%.2fs.png" % (prefix, i, shot.when - self.started))
+            shot.save_png(p)
+            paths.append(p)
+        return paths
