@@ -23,7 +23,7 @@ import time
 
 import browser
 import game_screen
-from janela import CAPACITY, LAST_PHASE, PEOPLE_PER_PHASE, START, Phases, door_kind
+from seeded_player import CAPACITY, LAST_PHASE, PEOPLE_PER_PHASE, START, Phases, door_kind
 
 SEED = 12345
 # What the page loads; the folder holds the instruments' licence too, which no page asks for.

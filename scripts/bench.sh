@@ -65,7 +65,7 @@ else
   "$top/scripts/web.sh" --whole-asyncify >/dev/null
   echo
   # Debian's python3-selenium is the system Python's.
-  PYTHONPATH=$top/tests/lib:$top/tests/web:$top/bench /usr/bin/python3 "$top/bench/janela_web.py" \
+  /usr/bin/python3 "$top/bench/janela_web.py" \
     --site "$web/site" --whole-asyncify-wasm "$web/whole-asyncify/site/fila-banheiro.wasm" \
     --game-dir "$build/game" --runs "${BENCH_STARTUP_RUNS:-9}" --out "$out/web.json" |
     tee -a "$out/tabela.md"
