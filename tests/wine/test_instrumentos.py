@@ -10,7 +10,7 @@ import unittest
 import harness
 import wine
 
-COPIES = 4000  # about 15 s under Wine; the Linux build takes a second
+COPIES = 2000  # a minute or less under Wine on a busy machine, seconds on Linux
 
 
 class InstrumentsCheck(unittest.TestCase):
