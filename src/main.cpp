@@ -45,6 +45,19 @@ int desiste(const char* motivo) {
   return 1;
 }
 
+// The library's paths are UTF-8; Windows' fopen takes a name in the local code page and loses a
+// folder such as "João".
+std::FILE* abreLeitura(const char* caminho) {
+#ifdef _WIN32
+  wchar_t largo[1024];
+  return _wfopen(reinterpret_cast<const wchar_t*>(uconvert(
+                     caminho, U_CURRENT, reinterpret_cast<char*>(largo), U_UNICODE, sizeof largo)),
+                 L"rb");
+#else
+  return std::fopen(caminho, "rb");
+#endif
+}
+
 // The synthesiser's instruments lie beside the program. It reads them as sound starts and
 // trusts every size in them, so a damaged set would crash it: they are checked first. Returns
 // true, or writes why the music must stay off into `porque`.
@@ -56,7 +69,7 @@ bool instrumentosProntos(char* porque, int tamanho) {
   get_executable_name(caminho, sizeof caminho);
   char* nome = get_filename(caminho);
   std::snprintf(nome, sizeof caminho - (nome - caminho), "%s", INSTRUMENTOS);
-  std::FILE* f = std::fopen(caminho, "rb");
+  std::FILE* f = abreLeitura(caminho);
   int erro = errno;
   struct stat s;
   // A folder of that name opens on Linux: no instruments either.

@@ -153,6 +153,8 @@ class Wine:
             # No prompts to install the .NET and HTML engines into the new prefix.
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
             "HOME": self.root,
+            # Folder names reach Windows programs as the UTF-8 they are, accents and all.
+            "LC_ALL": "C.UTF-8",
             # No sound device unless a test brings its own: none of the machine's is reached.
             "PULSE_SERVER": "unix:%s/no-sound-server" % self.root,
         }

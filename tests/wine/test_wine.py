@@ -72,12 +72,14 @@ class WineTestCase(player.PlayTestCase):
     def setUpClass(cls):
         cls.wine = wine.Wine(cls.extra_env()).__enter__()
         try:
-            cls.folder = cls.wine.unzip(wine.release_zip())
+            cls.folder = cls.wine.unzip(wine.release_zip(), cls.UNZIP_TO)
             cls.launcher = cls.make_launcher()
             cls._first_start()
         except BaseException:
             cls.wine.__exit__(None, None, None)
             raise
+
+    UNZIP_TO = "game"
 
     @classmethod
     def make_launcher(cls):
@@ -221,7 +223,10 @@ class RepeatedStarts(WineTestCase):
 
 class WithSound:
     """A sound server of the test's own for the class, which Wine plays into; the game's output
-    recorded through a phase and held to the Linux sound test's level."""
+    recorded through a phase and held to the Linux sound test's level. The game lies in a folder
+    with an accent, as a player's often is: its instruments are opened by their full path."""
+
+    UNZIP_TO = "jogos de João"
 
     @classmethod
     def setUpClass(cls):
