@@ -31,7 +31,7 @@ class WineGame(harness.Game):
     down. A key the screen does not answer (Esc) is held longer, as a person's is; the others
     are held until the screen answers."""
 
-    HOLD = 0.4
+    HOLD, RELEASE = 0.4, 0.1
 
     def tap(self, key, hold=HOLD):
         super().tap(key, hold)
