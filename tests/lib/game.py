@@ -95,10 +95,10 @@ class Game:
     The last `keep` screenshots are kept for failure reports.
     """
 
-    # Seconds a key or the button is left up after a press, at the least: the game must see it
-    # up before the next press (as many more as it takes the game's main thread to run
-    # GAME_SEES).
-    RELEASE = 0.03
+    # Seconds a key or the button is held down, and left up after, at the least (as many more
+    # as it takes the game's main thread to run GAME_SEES): the game must see it up before the
+    # next press.
+    HELD, RELEASE = 0.0, 0.03
 
     def __init__(self, exe, cwd, display, env=None, keep=12, terminal=True):
         self.exe, self.cwd, self.x, self.extra_env = exe, cwd, display, env or {}
@@ -354,6 +354,8 @@ class Game:
         long it is held)."""
         down()
         try:
+            if self.HELD:
+                self.let_run(self.HELD)
             deadline = time.monotonic() + timeout
             while True:
                 got = answered()

@@ -28,10 +28,11 @@ LOW_RESERVED_MB = 1000
 class WineGame(harness.Game):
     """Wine hands the window's input to the game in batches, later than X does: a press and
     its release can arrive within one pass of the game's loop, which then never sees the key
-    down. A key the screen does not answer (Esc) is held longer, as a person's is; the others
-    are held until the screen answers."""
+    down. Every press is held longer, as a person's is, and those the screen answers until it
+    does."""
 
-    HOLD, RELEASE = 0.4, 0.1
+    HOLD = HELD = 0.4
+    RELEASE = 0.1
 
     def tap(self, key, hold=HOLD):
         super().tap(key, hold)
