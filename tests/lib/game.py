@@ -95,6 +95,11 @@ class Game:
     The last `keep` screenshots are kept for failure reports.
     """
 
+    # Seconds a key or the button is held down, and left up after, at the least (as many more
+    # as it takes the game's main thread to run GAME_SEES): the game must see it up before the
+    # next press.
+    HELD, RELEASE = 0.0, 0.03
+
     def __init__(self, exe, cwd, display, env=None, keep=12, terminal=True):
         self.exe, self.cwd, self.x, self.extra_env = exe, cwd, display, env or {}
         # stderr a pseudo-terminal, as from a shell; False: a plain file, as from a desktop menu,
@@ -349,6 +354,8 @@ class Game:
         long it is held)."""
         down()
         try:
+            if self.HELD:
+                self.let_run(self.HELD)
             deadline = time.monotonic() + timeout
             while True:
                 got = answered()
@@ -362,7 +369,7 @@ class Game:
                     raise AssertionError("no %s in %gs of holding it" % (what, timeout))
         finally:
             up()
-            self.let_run(0.03)
+            self.let_run(self.RELEASE)
 
     def press(self, key, answered, what, timeout=ANSWER):
         """Holds a key until answered() (e.g. shows(...)) returns something, and returns that."""

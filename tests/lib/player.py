@@ -4,6 +4,11 @@ It checks as it goes: every right key adds exactly 10 to the score text and mark
 and each cleared phase is followed by the "3", "2", "1", "GO" countdown. Those rules (and 5
 people a phase, 50 at most) are written out here rather than read from src/Regras.h, as
 game_screen.py's positions are: an independent copy to check the game against.
+
+It keeps a person's pace on a loaded machine, where a phase's time is the game's and every
+capture and reading is the player's: each key is held until the screen answers (no press is
+lost, none is waited out), a person is read from one new capture when the game keeps up, and
+the scores it will read are made ready before the game starts.
 """
 
 import os

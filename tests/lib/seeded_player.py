@@ -252,6 +252,8 @@ def play_windows(
     # Wine reads a Unix path as one on its drive Z:, the machine's root.
     env = w.env(measurer_env("Z:" + log.replace("/", "\\")))
     g = game.Game(w.launcher(folder, exe=measured), folder, w.xvfb, env, terminal=False)
+    # Wine hands input over in batches: a press and a release are given time to arrive.
+    g.HELD = g.RELEASE = 0.1
     if keep is not None:
         keep.append(g)
     return play(g, log, windows_rand(SEED), screen, window_timeout, last_phase)

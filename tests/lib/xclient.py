@@ -118,6 +118,7 @@ def _libs():
             (c.shmdt, i, [vp]),
             (c.shmctl, i, [i, i, vp]),
             (x.XDefaultScreen, i, [vp]),
+            (x.XAutoRepeatOff, i, [vp]),
             (x.XDefaultVisual, vp, [vp, i]),
             (x.XDefaultDepth, i, [vp, i]),
             (x.XOpenDisplay, vp, [ctypes.c_char_p]),
@@ -314,6 +315,11 @@ class XConnection:
         ):
             raise HarnessError("window 0x%x is not on this display" % window)
         self.t.XTestFakeMotionEvent(self.dpy, -1, rx.value, ry.value, 0)
+        self.x.XSync(self.dpy, 0)
+
+    def no_key_repeat(self):
+        """No key of this display repeats while it is held."""
+        self.x.XAutoRepeatOff(self.dpy)
         self.x.XSync(self.dpy, 0)
 
     def icon(self, window):

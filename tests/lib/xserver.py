@@ -67,6 +67,9 @@ class Xvfb:
                     raise HarnessError("Xvfb closed its display pipe without a number")
                 number += chunk
             self.display = ":" + number.decode().strip()
+            # A key held until the game answers may be held longer than the server waits before
+            # it repeats a key, and a repeat is a release and a new press to the game.
+            self.conn.no_key_repeat()
         except BaseException:
             self.__exit__(None, None, None)
             raise

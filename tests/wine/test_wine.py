@@ -30,10 +30,10 @@ LOW_RESERVED_MB = 1000
 class WineGame(harness.Game):
     """Wine hands the window's input to the game in batches, later than X does: a press and
     its release can arrive within one pass of the game's loop, which then never sees the key
-    down. A key the screen does not answer (Esc) is held longer, as a person's is; the others
-    are held until the screen answers."""
+    down, or a release and the next press, which then is no new press. Every press is held and
+    let go longer, as a person's is, and held until the screen answers where it does."""
 
-    HOLD = 0.4
+    HOLD = HELD = RELEASE = 0.4
 
     def tap(self, key, hold=HOLD):
         super().tap(key, hold)
