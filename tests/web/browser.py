@@ -5,7 +5,6 @@ on the canvas, the canvas read back as the harness's Image, the console kept.
 A Page stands where the window tests have a harness.Game, so the shared automatic player
 plays the site as it plays the desktop game."""
 
-import base64
 import functools
 import http.server
 import os
@@ -13,7 +12,6 @@ import shutil
 import tempfile
 import threading
 import time
-import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -39,32 +37,29 @@ FLAGS = [
 KEY_NAMES = {"a": "a", "d": "d", "Escape": Keys.ESCAPE}
 W, H = 800, 600
 
-# The canvas as RGBA rows, deflated and base64: what the player sees, read the way the game wrote
-# it (deflated: a busy machine takes seconds to pass the raw frame through chromium-driver).
+# The canvas, read the way the game wrote it, posted as RGBA rows to the test's own server (a
+# busy machine takes seconds to pass a frame through chromium-driver, and the page's main
+# thread, shared with the game's frames, should do no more than read it).
 READ_CANVAS = """
 const done = arguments[arguments.length - 1];
 const c = document.getElementById('tela');
-if (c.hidden || c.width !== %d || c.height !== %d) return done(null);
+if (c.hidden || c.width !== %d || c.height !== %d) return done(false);
 const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-const deflated = new Blob([rgba]).stream().pipeThrough(new CompressionStream('deflate'));
-new Response(deflated).arrayBuffer().then((buffer) => {
-  const z = new Uint8Array(buffer);
-  let s = '';
-  for (let i = 0; i < z.length; i += 0x8000)
-    s += String.fromCharCode.apply(null, z.subarray(i, i + 0x8000));
-  done(btoa(s));
-});
+fetch('%s', { method: 'POST', body: rgba }).then((r) => done(r.ok), () => done(false));
 """ % (
     W,
     H,
+    "/.quadro",
 )
 
 
 class Site:
-    """A folder served on 127.0.0.1 by Python's own server, quietly, until stop()."""
+    """A folder served on 127.0.0.1 by Python's own server, quietly, until stop(); the last
+    frame a Page posted is in `frame`."""
 
     def __init__(self, folder):
-        handler = functools.partial(Quiet, directory=folder)
+        self.frame = None
+        handler = functools.partial(Quiet, self, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -76,8 +71,17 @@ class Site:
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, site, *args, **kwargs):
+        self.site = site
+        super().__init__(*args, **kwargs)
+
     def log_message(self, *args):
         pass
+
+    def do_POST(self):
+        self.site.frame = self.rfile.read(int(self.headers["Content-Length"]))
+        self.send_response(204)
+        self.end_headers()
 
 
 class Browser:
@@ -99,11 +103,11 @@ class Browser:
         self.driver.set_script_timeout(30)
         self.console = []
 
-    def open(self, url, timeout=30):
-        """Loads the page; returns a Page once the game has shown its first frame or the page
-        has put up its line."""
-        self.driver.get(url)
-        page = Page(self)
+    def open(self, site, timeout=30):
+        """Loads the page a Site serves; returns a Page once the game has shown its first frame
+        or the page has put up its line."""
+        self.driver.get(site.url)
+        page = Page(self, site)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             state = page.state()
@@ -127,8 +131,8 @@ class Browser:
 class Page:
     """The game in the page, with the harness.Game calls the player makes."""
 
-    def __init__(self, browser):
-        self.b, self.d = browser, browser.driver
+    def __init__(self, browser, site):
+        self.b, self.d, self.site = browser, browser.driver, site
         self.shots = []
         self.started = time.monotonic()
 
@@ -151,10 +155,10 @@ class Page:
     # --- reading -----------------------------------------------------------------------
     def screenshot(self):
         when = time.monotonic()
-        data = self.d.execute_async_script(READ_CANVAS)
-        if data is None:
+        self.site.frame = None
+        if not self.d.execute_async_script(READ_CANVAS) or self.site.frame is None:
             raise AssertionError("the canvas is not shown: the page says %r" % self.notice())
-        rgba = zlib.decompress(base64.b64decode(data))
+        rgba = self.site.frame
         rgb = bytearray(W * H * 3)
         for c in range(3):
             rgb[c::3] = rgba[c::4]
