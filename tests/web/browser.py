@@ -199,11 +199,10 @@ class Page:
         ActionChains(self.d).key_up(KEY_NAMES[key]).perform()
 
     def tap(self, key, hold=0.12, after=0.03):
-        self.key_down(key)
-        try:
-            time.sleep(hold)
-        finally:
-            self.key_up(key)
+        # One request for the press and the release: each costs a busy machine a good part of
+        # a second, and the game sees every press and release however quick (plataforma.c).
+        k = KEY_NAMES[key]
+        ActionChains(self.d).key_down(k).pause(hold).key_up(k).perform()
         time.sleep(after)
 
     def move(self, x, y):
@@ -212,15 +211,12 @@ class Page:
         ).perform()
 
     def click(self, x, y, hold=0.12, park=(790, 590)):
-        self.move(x, y)
-        ActionChains(self.d).click_and_hold().perform()
-        try:
-            time.sleep(hold)
-        finally:
-            ActionChains(self.d).release().perform()
+        canvas = self.canvas()
+        a = ActionChains(self.d).move_to_element_with_offset(canvas, x - W // 2, y - H // 2)
+        a.click_and_hold().pause(hold).release()
         if park:
-            time.sleep(0.05)
-            self.move(*park)
+            a.pause(0.05).move_to_element_with_offset(canvas, park[0] - W // 2, park[1] - H // 2)
+        a.perform()
 
     def save_screenshots(self, folder, prefix):
         os.makedirs(folder, exist_ok=True)
