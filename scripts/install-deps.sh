@@ -35,8 +35,8 @@ group_chroot=(
   debootstrap debian-archive-keyring git
 )
 # The compiler to WebAssembly and its optimiser (Asyncify), the key that checks the library's
-# source from apt; for the tests a headless Chromium driven through chromium-driver, and a sound server
-# whose output they record.
+# source from apt; for the tests a headless Chromium driven through chromium-driver, and a
+# sound server whose output they record.
 group_web=(
   emscripten binaryen debian-archive-keyring python3
   chromium chromium-driver python3-selenium pulseaudio pulseaudio-utils
