@@ -13,13 +13,11 @@ import tempfile
 import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
-
 import harness
+
+# Selenium is imported when a browser starts: the tests are listed when the build is configured,
+# which on a fresh machine comes before scripts/web.sh installs it.
+webdriver = Service = ActionChains = By = None
 
 CHROMEDRIVER = "/usr/bin/chromedriver"
 CHROMIUM = "/usr/bin/chromium"
@@ -34,7 +32,7 @@ FLAGS = [
     "--no-first-run",
     "--window-size=1000,800",
 ]
-KEY_NAMES = {"a": "a", "d": "d", "Escape": Keys.ESCAPE}
+KEY_NAMES = {"a": "a", "d": "d", "Escape": "\ue00c"}  # WebDriver's code for Escape
 W, H = 800, 600
 
 # The canvas, read the way the game wrote it, posted as RGBA rows to the test's own server (a
@@ -88,6 +86,12 @@ class Browser:
     """One Chromium with a fresh profile; `env` for its processes (a sound server)."""
 
     def __init__(self, env=None):
+        global webdriver, Service, ActionChains, By
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.by import By
+
         self.profile = tempfile.mkdtemp(prefix="fila-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
