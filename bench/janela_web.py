@@ -41,23 +41,23 @@ def musl_rand(seed):
     return rand
 
 
-def load_times(b, url, runs):
+def load_times(b, site, runs):
     b.driver.execute_cdp_cmd("Network.enable", {})
     b.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
     times = []
     for _ in range(runs):
-        page = b.open(url)
+        page = b.open(site)
         times.append(page.state()["frame"])
     return times
 
 
-def play(b, url, screen):
+def play(b, site, screen):
     """Passes per second in phase LAST_PHASE: (median of 0.5 s windows, overall, seconds)."""
     b.driver.execute_cdp_cmd(
         "Page.addScriptToEvaluateOnNewDocument",
         {"source": "Date.now = () => %d * 1000;" % SEED},
     )
-    page = b.open(url)
+    page = b.open(site)
     # Counts the frames the game copies, from the page's side.
     page.d.execute_script(
         "window.quadros = 0;"
@@ -105,12 +105,12 @@ def main():
     try:
         b = browser.Browser()
         try:
-            loads = load_times(b, site.url, args.runs)
+            loads = load_times(b, site, args.runs)
         finally:
             b.quit()
         b = browser.Browser()
         try:
-            median, overall, seconds = play(b, site.url, screen)
+            median, overall, seconds = play(b, site, screen)
         finally:
             b.quit()
     finally:

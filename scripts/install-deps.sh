@@ -34,11 +34,11 @@ group_windows=(
 group_chroot=(
   debootstrap debian-archive-keyring git
 )
-# The compiler to WebAssembly and its optimiser (Asyncify), the library's source from apt,
-# zip; for the tests a headless Chromium driven through chromium-driver, and a sound server
-# whose output they record.
+# The compiler to WebAssembly and its optimiser (Asyncify), the key that checks the library's
+# source from apt; for the tests a headless Chromium driven through chromium-driver, and a
+# sound server whose output they record.
 group_web=(
-  emscripten binaryen patch debian-archive-keyring zip python3
+  emscripten binaryen debian-archive-keyring python3
   chromium chromium-driver python3-selenium pulseaudio pulseaudio-utils
 )
 group_bench=(

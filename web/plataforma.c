@@ -60,8 +60,9 @@ static void timerDescansa(unsigned int ms, void (*callback)(void)) {
   }
 }
 
-static TIMER_DRIVER timerWeb = {ID_WEB, nada, nada, "Relogio do navegador", timerInicia, timerFim,
-                                NULL,   NULL, NULL, NULL, NULL, NULL, timerDescansa};
+static TIMER_DRIVER timerWeb = {
+    ID_WEB, nada, nada, "Relogio do navegador", timerInicia, timerFim, NULL, NULL, NULL,
+    NULL,   NULL, NULL, timerDescansa};
 
 /* ---- the keyboard and the mouse: the page's events, queued by plataforma.js ---- */
 
@@ -73,17 +74,17 @@ static const struct {
   int scancode;
   int ascii;
 } TECLAS[] = {
-    {"KeyA", KEY_A, 'a'},          {"KeyB", KEY_B, 'b'},         {"KeyC", KEY_C, 'c'},
-    {"KeyD", KEY_D, 'd'},          {"KeyE", KEY_E, 'e'},         {"KeyF", KEY_F, 'f'},
-    {"KeyG", KEY_G, 'g'},          {"KeyH", KEY_H, 'h'},         {"KeyI", KEY_I, 'i'},
-    {"KeyJ", KEY_J, 'j'},          {"KeyK", KEY_K, 'k'},         {"KeyL", KEY_L, 'l'},
-    {"KeyM", KEY_M, 'm'},          {"KeyN", KEY_N, 'n'},         {"KeyO", KEY_O, 'o'},
-    {"KeyP", KEY_P, 'p'},          {"KeyQ", KEY_Q, 'q'},         {"KeyR", KEY_R, 'r'},
-    {"KeyS", KEY_S, 's'},          {"KeyT", KEY_T, 't'},         {"KeyU", KEY_U, 'u'},
-    {"KeyV", KEY_V, 'v'},          {"KeyW", KEY_W, 'w'},         {"KeyX", KEY_X, 'x'},
-    {"KeyY", KEY_Y, 'y'},          {"KeyZ", KEY_Z, 'z'},         {"Escape", KEY_ESC, 27},
-    {"Enter", KEY_ENTER, 13},      {"Space", KEY_SPACE, ' '},    {"ArrowLeft", KEY_LEFT, 0},
-    {"ArrowRight", KEY_RIGHT, 0},  {"ArrowUp", KEY_UP, 0},       {"ArrowDown", KEY_DOWN, 0},
+    {"KeyA", KEY_A, 'a'},         {"KeyB", KEY_B, 'b'},      {"KeyC", KEY_C, 'c'},
+    {"KeyD", KEY_D, 'd'},         {"KeyE", KEY_E, 'e'},      {"KeyF", KEY_F, 'f'},
+    {"KeyG", KEY_G, 'g'},         {"KeyH", KEY_H, 'h'},      {"KeyI", KEY_I, 'i'},
+    {"KeyJ", KEY_J, 'j'},         {"KeyK", KEY_K, 'k'},      {"KeyL", KEY_L, 'l'},
+    {"KeyM", KEY_M, 'm'},         {"KeyN", KEY_N, 'n'},      {"KeyO", KEY_O, 'o'},
+    {"KeyP", KEY_P, 'p'},         {"KeyQ", KEY_Q, 'q'},      {"KeyR", KEY_R, 'r'},
+    {"KeyS", KEY_S, 's'},         {"KeyT", KEY_T, 't'},      {"KeyU", KEY_U, 'u'},
+    {"KeyV", KEY_V, 'v'},         {"KeyW", KEY_W, 'w'},      {"KeyX", KEY_X, 'x'},
+    {"KeyY", KEY_Y, 'y'},         {"KeyZ", KEY_Z, 'z'},      {"Escape", KEY_ESC, 27},
+    {"Enter", KEY_ENTER, 13},     {"Space", KEY_SPACE, ' '}, {"ArrowLeft", KEY_LEFT, 0},
+    {"ArrowRight", KEY_RIGHT, 0}, {"ArrowUp", KEY_UP, 0},    {"ArrowDown", KEY_DOWN, 0},
 };
 
 static int asciiDe(int scancode) {
@@ -99,8 +100,10 @@ static int tecladoInicia(void) {
 }
 static void tecladoFim(void) {}
 
-static KEYBOARD_DRIVER tecladoWeb = {ID_WEB, nada, nada, "Teclado da pagina", FALSE, tecladoInicia,
-                                     tecladoFim, NULL, NULL, NULL, NULL, NULL, NULL, NULL};
+static KEYBOARD_DRIVER tecladoWeb = {ID_WEB, nada,          nada,       "Teclado da pagina",
+                                     FALSE,  tecladoInicia, tecladoFim, NULL,
+                                     NULL,   NULL,          NULL,       NULL,
+                                     NULL,   NULL};
 
 static int mouseInicia(void) { return 3; }
 static void mouseFim(void) {}
@@ -109,8 +112,10 @@ static void mousePosiciona(int x, int y) {
   _mouse_y = y;
 }
 
-static MOUSE_DRIVER mouseWeb = {ID_WEB, nada, nada, "Ponteiro da pagina", mouseInicia, mouseFim,
-                                NULL,   NULL, mousePosiciona, NULL, NULL, NULL, NULL, NULL, NULL};
+static MOUSE_DRIVER mouseWeb = {ID_WEB,         nada,     nada, "Ponteiro da pagina",
+                                mouseInicia,    mouseFim, NULL, NULL,
+                                mousePosiciona, NULL,     NULL, NULL,
+                                NULL,           NULL,     NULL};
 
 /* The events that came since the last frame, in order, up to the first one that presses or
  * releases something: each key and button state lasts at least one pass, as a quick click or
@@ -126,10 +131,8 @@ static void recebeEventos(void) {
       if (mouse_driver == &mouseWeb) _handle_mouse_input();
       if (mudaBotao) return;
     } else if (keyboard_driver == &tecladoWeb) {
-      if (e[0] == TECLA_DESCE)
-        _handle_key_press(asciiDe(e[1]), e[1]);
-      else
-        _handle_key_release(e[1]);
+      if (e[0] == TECLA_DESCE) _handle_key_press(asciiDe(e[1]), e[1]);
+      else _handle_key_release(e[1]);
       return;
     }
   }
@@ -153,15 +156,52 @@ static void somFim(int entrada) {
 }
 static int somBuffer(void) { return QUADROS_SOM; }
 
-static DIGI_DRIVER somWeb = {
-    ID_WEB, nada, nada, "Web Audio", 0, 0, MIXER_MAX_SFX, MIXER_DEF_SFX, somDetecta, somInicia,
-    somFim, NULL, NULL, NULL, NULL, somBuffer, _mixer_init_voice, _mixer_release_voice,
-    _mixer_start_voice, _mixer_stop_voice, _mixer_loop_voice, _mixer_get_position,
-    _mixer_set_position, _mixer_get_volume, _mixer_set_volume, _mixer_ramp_volume,
-    _mixer_stop_volume_ramp, _mixer_get_frequency, _mixer_set_frequency, _mixer_sweep_frequency,
-    _mixer_stop_frequency_sweep, _mixer_get_pan, _mixer_set_pan, _mixer_sweep_pan,
-    _mixer_stop_pan_sweep, _mixer_set_echo, _mixer_set_tremolo, _mixer_set_vibrato, 0, 0, NULL,
-    NULL, NULL, NULL, NULL, NULL};
+static DIGI_DRIVER somWeb = {ID_WEB,
+                             nada,
+                             nada,
+                             "Web Audio",
+                             0,
+                             0,
+                             MIXER_MAX_SFX,
+                             MIXER_DEF_SFX,
+                             somDetecta,
+                             somInicia,
+                             somFim,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             somBuffer,
+                             _mixer_init_voice,
+                             _mixer_release_voice,
+                             _mixer_start_voice,
+                             _mixer_stop_voice,
+                             _mixer_loop_voice,
+                             _mixer_get_position,
+                             _mixer_set_position,
+                             _mixer_get_volume,
+                             _mixer_set_volume,
+                             _mixer_ramp_volume,
+                             _mixer_stop_volume_ramp,
+                             _mixer_get_frequency,
+                             _mixer_set_frequency,
+                             _mixer_sweep_frequency,
+                             _mixer_stop_frequency_sweep,
+                             _mixer_get_pan,
+                             _mixer_set_pan,
+                             _mixer_sweep_pan,
+                             _mixer_stop_pan_sweep,
+                             _mixer_set_echo,
+                             _mixer_set_tremolo,
+                             _mixer_set_vibrato,
+                             0,
+                             0,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL};
 
 static int somInicia(int entrada, int vozes) {
   if (entrada) return -1;
@@ -240,8 +280,8 @@ static BITMAP* telaInicia(int w, int h, int vw, int vh, int profundidade) {
   }
   pixelsTela = calloc((size_t)w * h, 4);
   rgba = calloc((size_t)w * h, 4);
-  BITMAP* tela = pixelsTela && rgba ? _make_bitmap(w, h, (uintptr_t)pixelsTela, &telaWeb, 32, w * 4)
-                                    : NULL;
+  BITMAP* tela =
+      pixelsTela && rgba ? _make_bitmap(w, h, (uintptr_t)pixelsTela, &telaWeb, 32, w * 4) : NULL;
   if (!tela) {
     free(pixelsTela);
     free(rgba);
@@ -293,10 +333,41 @@ static void ponteiroMove(int x, int y) {
 }
 static void telaVsync(void) {}
 
-static GFX_DRIVER telaWeb = {ID_WEB, nada, nada, "Canvas", telaInicia, telaFim, NULL, telaVsync,
-                             NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
-                             ponteiroDefine, ponteiroMostra, ponteiroEsconde, ponteiroMove, NULL,
-                             NULL, NULL, NULL, NULL, 0, 0, TRUE, 0, 0, 0, 0, TRUE};
+static GFX_DRIVER telaWeb = {ID_WEB,
+                             nada,
+                             nada,
+                             "Canvas",
+                             telaInicia,
+                             telaFim,
+                             NULL,
+                             telaVsync,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             ponteiroDefine,
+                             ponteiroMostra,
+                             ponteiroEsconde,
+                             ponteiroMove,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             0,
+                             0,
+                             TRUE,
+                             0,
+                             0,
+                             0,
+                             0,
+                             TRUE};
 
 /* ---- the system ---- */
 
@@ -335,12 +406,46 @@ static _DRIVER_INFO* driversMouse(void) { return listaMouse; }
 static _DRIVER_INFO* driversTimer(void) { return listaTimer; }
 static _DRIVER_INFO* driversJoystick(void) { return listaJoystick; }
 
-static SYSTEM_DRIVER sistemaWeb = {
-    ID_WEB, nada, nada, "Navegador", sistemaInicia, sistemaFim, sistemaPrograma, NULL, NULL, NULL,
-    NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
-    NULL, NULL, travaCria, travaNada, travaNada, travaNada, driversTela, driversSom, driversMidi,
-    driversTeclado, driversMouse, driversJoystick, driversTimer};
+static SYSTEM_DRIVER sistemaWeb = {ID_WEB,
+                                   nada,
+                                   nada,
+                                   "Navegador",
+                                   sistemaInicia,
+                                   sistemaFim,
+                                   sistemaPrograma,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   NULL,
+                                   travaCria,
+                                   travaNada,
+                                   travaNada,
+                                   travaNada,
+                                   driversTela,
+                                   driversSom,
+                                   driversMidi,
+                                   driversTeclado,
+                                   driversMouse,
+                                   driversJoystick,
+                                   driversTimer};
 
 /* The library's list of systems, in place of the Unix one it would otherwise link. */
-_DRIVER_INFO _system_driver_list[] = {{ID_WEB, &sistemaWeb, TRUE}, {SYSTEM_NONE, &system_none, FALSE},
-                                      {0, NULL, 0}};
+_DRIVER_INFO _system_driver_list[] = {
+    {ID_WEB, &sistemaWeb, TRUE}, {SYSTEM_NONE, &system_none, FALSE}, {0, NULL, 0}};

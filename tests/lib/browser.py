@@ -5,7 +5,6 @@ on the canvas, the canvas read back as the harness's Image, the console kept.
 A Page stands where the window tests have a harness.Game, so the shared automatic player
 plays the site as it plays the desktop game."""
 
-import base64
 import functools
 import http.server
 import os
@@ -13,15 +12,12 @@ import shutil
 import tempfile
 import threading
 import time
-import zlib
-
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
 
 import harness
+
+# Selenium is imported when a browser starts: the tests are listed when the build is configured,
+# which on a fresh machine comes before scripts/web.sh installs it.
+webdriver = Service = ActionChains = By = None
 
 CHROMEDRIVER = "/usr/bin/chromedriver"
 CHROMIUM = "/usr/bin/chromium"
@@ -36,35 +32,32 @@ FLAGS = [
     "--no-first-run",
     "--window-size=1000,800",
 ]
-KEY_NAMES = {"a": "a", "d": "d", "Escape": Keys.ESCAPE}
+KEY_NAMES = {"a": "a", "d": "d", "Escape": "\ue00c"}  # WebDriver's code for Escape
 W, H = 800, 600
 
-# The canvas as RGBA rows, deflated and base64: what the player sees, read the way the game wrote
-# it (deflated: a busy machine takes seconds to pass the raw frame through chromium-driver).
+# The canvas, read the way the game wrote it, posted as RGBA rows to the test's own server (a
+# busy machine takes seconds to pass a frame through chromium-driver, and the page's main
+# thread, shared with the game's frames, should do no more than read it).
 READ_CANVAS = """
 const done = arguments[arguments.length - 1];
 const c = document.getElementById('tela');
-if (c.hidden || c.width !== %d || c.height !== %d) return done(null);
+if (c.hidden || c.width !== %d || c.height !== %d) return done(false);
 const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-const deflated = new Blob([rgba]).stream().pipeThrough(new CompressionStream('deflate'));
-new Response(deflated).arrayBuffer().then((buffer) => {
-  const z = new Uint8Array(buffer);
-  let s = '';
-  for (let i = 0; i < z.length; i += 0x8000)
-    s += String.fromCharCode.apply(null, z.subarray(i, i + 0x8000));
-  done(btoa(s));
-});
+fetch('%s', { method: 'POST', body: rgba }).then((r) => done(r.ok), () => done(false));
 """ % (
     W,
     H,
+    "/.quadro",
 )
 
 
 class Site:
-    """A folder served on 127.0.0.1 by Python's own server, quietly, until stop()."""
+    """A folder served on 127.0.0.1 by Python's own server, quietly, until stop(); the last
+    frame a Page posted is in `frame`."""
 
     def __init__(self, folder):
-        handler = functools.partial(Quiet, directory=folder)
+        self.frame = None
+        handler = functools.partial(Quiet, self, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -76,14 +69,29 @@ class Site:
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, site, *args, **kwargs):
+        self.site = site
+        super().__init__(*args, **kwargs)
+
     def log_message(self, *args):
         pass
+
+    def do_POST(self):
+        self.site.frame = self.rfile.read(int(self.headers["Content-Length"]))
+        self.send_response(204)
+        self.end_headers()
 
 
 class Browser:
     """One Chromium with a fresh profile; `env` for its processes (a sound server)."""
 
     def __init__(self, env=None):
+        global webdriver, Service, ActionChains, By
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.by import By
+
         self.profile = tempfile.mkdtemp(prefix="fila-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -99,11 +107,11 @@ class Browser:
         self.driver.set_script_timeout(30)
         self.console = []
 
-    def open(self, url, timeout=30):
-        """Loads the page; returns a Page once the game has shown its first frame or the page
-        has put up its line."""
-        self.driver.get(url)
-        page = Page(self)
+    def open(self, site, timeout=30):
+        """Loads the page a Site serves; returns a Page once the game has shown its first frame
+        or the page has put up its line."""
+        self.driver.get(site.url)
+        page = Page(self, site)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             state = page.state()
@@ -127,8 +135,8 @@ class Browser:
 class Page:
     """The game in the page, with the harness.Game calls the player makes."""
 
-    def __init__(self, browser):
-        self.b, self.d = browser, browser.driver
+    def __init__(self, browser, site):
+        self.b, self.d, self.site = browser, browser.driver, site
         self.shots = []
         self.started = time.monotonic()
 
@@ -151,10 +159,10 @@ class Page:
     # --- reading -----------------------------------------------------------------------
     def screenshot(self):
         when = time.monotonic()
-        data = self.d.execute_async_script(READ_CANVAS)
-        if data is None:
+        self.site.frame = None
+        if not self.d.execute_async_script(READ_CANVAS) or self.site.frame is None:
             raise AssertionError("the canvas is not shown: the page says %r" % self.notice())
-        rgba = zlib.decompress(base64.b64decode(data))
+        rgba = self.site.frame
         rgb = bytearray(W * H * 3)
         for c in range(3):
             rgb[c::3] = rgba[c::4]
@@ -195,11 +203,10 @@ class Page:
         ActionChains(self.d).key_up(KEY_NAMES[key]).perform()
 
     def tap(self, key, hold=0.12, after=0.03):
-        self.key_down(key)
-        try:
-            time.sleep(hold)
-        finally:
-            self.key_up(key)
+        # One request for the press and the release: each costs a busy machine a good part of
+        # a second, and the game sees every press and release however quick (plataforma.c).
+        k = KEY_NAMES[key]
+        ActionChains(self.d).key_down(k).pause(hold).key_up(k).perform()
         time.sleep(after)
 
     def move(self, x, y):
@@ -208,15 +215,12 @@ class Page:
         ).perform()
 
     def click(self, x, y, hold=0.12, park=(790, 590)):
-        self.move(x, y)
-        ActionChains(self.d).click_and_hold().perform()
-        try:
-            time.sleep(hold)
-        finally:
-            ActionChains(self.d).release().perform()
+        canvas = self.canvas()
+        a = ActionChains(self.d).move_to_element_with_offset(canvas, x - W // 2, y - H // 2)
+        a.click_and_hold().pause(hold).release()
         if park:
-            time.sleep(0.05)
-            self.move(*park)
+            a.pause(0.05).move_to_element_with_offset(canvas, park[0] - W // 2, park[1] - H // 2)
+        a.perform()
 
     def save_screenshots(self, folder, prefix):
         os.makedirs(folder, exist_ok=True)

@@ -63,8 +63,8 @@ class WebTestCase(player.PlayTestCase):
         self.addCleanup(b.quit)
         return b
 
-    def open(self, b, url):
-        page = b.open(url)
+    def open(self, b, site):
+        page = b.open(site)
         self.pages.append(page)
         return page
 
@@ -104,13 +104,13 @@ class WebTestCase(player.PlayTestCase):
 class WholeGame(WebTestCase):
     @harness.timeout(480)
     def test_whole_game(self):
-        """One browser through a whole game and a second one: the page, every screen against the
-        desktop's frame, the countdown ending in a hidden tab, two phases played with real key
-        presses, three errors, game over, restart, the music recorded, Esc and "Jogar", and a
-        console without an error."""
+        """One browser through a whole game and the start of a second one: the page, every
+        screen against the desktop's frame, a phase played with real key presses, three errors,
+        game over, restart, the music recorded, Esc and "Jogar", the countdown ending in a
+        hidden tab, and a console without an error."""
         with wine.SoundServer() as sound_server:
             b = self.browser(sound_server.env())
-            g = self.open(b, self.serve().url)
+            g = self.open(b, self.serve())
             d = b.driver
 
             # The page: its title, icon, one canvas at 1:1 in the middle, the game on it.
@@ -135,8 +135,7 @@ class WholeGame(WebTestCase):
             g.click(*player.BACK)
             p.wait_screen("instructions")
 
-            # The first click starts the game and the music; the countdown ends in a tab left
-            # hidden behind another.
+            # The first click starts the game and the music.
             recording = os.path.join(tempfile.mkdtemp(prefix="fila-web-"), "music.raw")
             self.addCleanup(shutil.rmtree, os.path.dirname(recording), True)
             recorder = sound_server.record(recording)
@@ -147,19 +146,6 @@ class WholeGame(WebTestCase):
             )
             step = list(game_screen.COUNTDOWN).index(p.sc.countdown_text(first))
             self.assertSameFrame(first, "contagem%d" % step)
-            game_tab = d.current_window_handle
-            d.execute_script(
-                "window.escondida = false; document.addEventListener('visibilitychange',"
-                " () => { if (document.hidden) window.escondida = true; });"
-            )
-            d.switch_to.new_window("tab")
-            # Hidden until the countdown must be over, each of its texts lasting a second.
-            time.sleep(max(0.0, first.when + len(game_screen.COUNTDOWN) - step - time.monotonic()))
-            d.close()
-            d.switch_to.window(game_tab)
-            # Where headless Chromium does not hide a tab behind another, it says so.
-            print("the game's tab was hidden: %s" % d.execute_script("return window.escondida"))
-            g.canvas().click()
             p.wait_screen("play")
 
             # Phase 1 whole, then three errors in phase 2 (whose countdown is checked).
@@ -194,6 +180,26 @@ class WholeGame(WebTestCase):
             g.button().click()
             self.assertSameFrame(p.wait_screen("instructions"), "instrucoes")
             self.assertEqual(g.state()["focus"], "tela", "the new game's canvas has the focus")
+
+            # The new game's countdown ends in a tab left hidden behind another.
+            p.start()
+            first = g.wait_for(
+                lambda s: p.sc.countdown_text(s) is not None, player.ANSWER, "the countdown"
+            )
+            step = list(game_screen.COUNTDOWN).index(p.sc.countdown_text(first))
+            game_tab = d.current_window_handle
+            d.execute_script(
+                "window.escondida = false; document.addEventListener('visibilitychange',"
+                " () => { if (document.hidden) window.escondida = true; });"
+            )
+            d.switch_to.new_window("tab")
+            # Hidden until the countdown must be over, each of its texts lasting a second.
+            time.sleep(max(0.0, first.when + len(game_screen.COUNTDOWN) - step - time.monotonic()))
+            d.close()
+            d.switch_to.window(game_tab)
+            # Where headless Chromium does not hide a tab behind another, it says so.
+            print("the game's tab was hidden: %s" % d.execute_script("return window.escondida"))
+            p.wait_screen("play")
 
             errors = [e for e in b.read_console() if e["level"] == "SEVERE"]
             self.assertEqual(errors, [], "errors in the console")
@@ -234,7 +240,7 @@ class DamagedSite(WebTestCase):
                             byte = f.read(1)
                             f.seek(size // 2)
                             f.write(bytes([byte[0] ^ 0x55]))
-                page = self.open(b, self.serve(folder).url)
+                page = self.open(b, self.serve(folder))
                 line = page.notice()
                 self.assertIn(name, line)
                 self.assertNotIn("\n", line)
