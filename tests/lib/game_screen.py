@@ -1,6 +1,6 @@
 """Reads the game's window by comparing it with the game's own asset files where the game draws
 them: which screen is up, who is at the front of the queue, which door is which, the error
-boxes and the texts (rendered from the game's font by the library itself, window-text-ink).
+boxes and the texts (rendered from the game's font by the library itself, text_ink).
 
 Every comparison is exact on the pixels that nothing drawn later can cover, so a match means
 the game drew that very picture there.

@@ -248,7 +248,7 @@ class PlayTestCase(harness.GameTestCase):
         if _screen is None:
             ink = os.environ.get("TEXT_INK")
             if not ink or not os.access(ink, os.X_OK):
-                raise harness.HarnessError("TEXT_INK (%s) must name window-text-ink" % ink)
+                raise harness.HarnessError("TEXT_INK (%s) must name text_ink" % ink)
             _screen = game_screen.Screen(self.game_dir, ink)
         return _screen
 
