@@ -67,7 +67,7 @@ def play(b, site, screen):
     )
     phases = Phases(musl_rand(SEED))
     page.wait_for(lambda s: screen.is_screen(s, "instructions"), 15, "the instructions screen")
-    page.click(*START)
+    page.click(*START, page.shows(lambda s: screen.is_screen(s, "countdown")), "the countdown")
     for n in range(1, LAST_PHASE):
         codes, left, right = phases.next(n)
         page.wait_for(lambda s: screen.screen(s) == "play", 15, "phase %d" % n, 0.05)

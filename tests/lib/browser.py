@@ -13,6 +13,7 @@ import tempfile
 import threading
 import time
 
+import game
 import harness
 
 # Selenium is imported when a browser starts: the tests are listed when the build is configured,
@@ -214,13 +215,56 @@ class Page:
             self.canvas(), x - W // 2, y - H // 2
         ).perform()
 
-    def click(self, x, y, hold=0.12, park=(790, 590)):
+    def shows(self, predicate):
+        """A check for press() and click(): a capture, returned when predicate(shot)."""
+
+        def check():
+            shot = self.screenshot()
+            return shot if predicate(shot) else None
+
+        return check
+
+    def _held(self, down, up, answered, what, timeout):
+        """As harness.Game's: down(), held until answered() returns something (returned), then
+        up(). The page queues every press and release for the game's passes (plataforma.c), so
+        no pause is needed around them; holding keeps the same meaning as on the desktop."""
+        down()
+        try:
+            deadline = time.monotonic() + timeout
+            while True:
+                got = answered()
+                if got:
+                    return got
+                if not self.running():
+                    raise AssertionError("the game ended while waiting for %s" % what)
+                if time.monotonic() > deadline:
+                    raise AssertionError("no %s in %gs of holding it" % (what, timeout))
+        finally:
+            up()
+
+    def press(self, key, answered, what, timeout=game.ANSWER):
+        return self._held(
+            lambda: self.key_down(key), lambda: self.key_up(key), answered, what, timeout
+        )
+
+    def click(self, x, y, answered, what, timeout=game.ANSWER, park=game.PARK):
+        """The left button pressed at (x, y) on the canvas, held until answered() returns
+        something, which it returns; then the pointer goes to `park`."""
         canvas = self.canvas()
-        a = ActionChains(self.d).move_to_element_with_offset(canvas, x - W // 2, y - H // 2)
-        a.click_and_hold().pause(hold).release()
+
+        def at(chain, where):
+            return chain.move_to_element_with_offset(canvas, where[0] - W // 2, where[1] - H // 2)
+
+        got = self._held(
+            lambda: at(ActionChains(self.d), (x, y)).click_and_hold().perform(),
+            lambda: ActionChains(self.d).release().perform(),
+            answered,
+            what,
+            timeout,
+        )
         if park:
-            a.pause(0.05).move_to_element_with_offset(canvas, park[0] - W // 2, park[1] - H // 2)
-        a.perform()
+            at(ActionChains(self.d), park).perform()
+        return got
 
     def save_screenshots(self, folder, prefix):
         os.makedirs(folder, exist_ok=True)

@@ -130,10 +130,9 @@ class WholeGame(WebTestCase):
             p = self.player(g)
             self.assertSameFrame(p.wait_screen("instructions"), "instrucoes")
 
-            g.click(*player.IDENTITY)
+            p.click(player.IDENTITY, "identity")
             self.assertSameFrame(p.wait_screen("identity"), "identidade")
-            g.click(*player.BACK)
-            p.wait_screen("instructions")
+            p.click(player.BACK, "instructions")
 
             # The first click starts the game and the music.
             recording = os.path.join(tempfile.mkdtemp(prefix="fila-web-"), "music.raw")
@@ -161,8 +160,7 @@ class WholeGame(WebTestCase):
             self.assertGreater(level, sound.AUDIBLE, "the page played no music")
 
             # Restart: the instructions again; Esc ends the game and the page offers another.
-            g.click(*player.BACK)
-            p.wait_screen("instructions")
+            p.click(player.BACK, "instructions")
             g.tap("Escape")
             deadline = time.monotonic() + player.ANSWER
             while not g.button() and time.monotonic() < deadline:
