@@ -215,14 +215,8 @@ class Page:
             self.canvas(), x - W // 2, y - H // 2
         ).perform()
 
-    def shows(self, predicate):
-        """A check for press() and click(): a capture, returned when predicate(shot)."""
-
-        def check():
-            shot = self.screenshot()
-            return shot if predicate(shot) else None
-
-        return check
+    # A check for press() and click(), as the desktop game's: it needs only screenshot().
+    shows = game.Game.shows
 
     def _held(self, down, up, answered, what, timeout):
         """As harness.Game's: down(), held until answered() returns something (returned), then
