@@ -203,6 +203,24 @@ class WholeGame(WebTestCase):
             self.assertEqual(errors, [], "errors in the console")
 
 
+class RunningFault(WebTestCase):
+    @harness.timeout(120)
+    def test_fault_while_running(self):
+        """A fault thrown inside the running game, after its first frame (here from its input
+        queue, read at each frame), shows one line in place of the canvas: the page is never
+        left as it was with the game stopped behind it."""
+        b = self.browser()
+        g = self.open(b, self.serve())
+        self.player(g).wait_screen("instructions")
+        g.d.execute_script("eventos.push({get 0() { throw new Error('falha de teste'); }});")
+        deadline = time.monotonic() + player.ANSWER
+        while g.running() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertFalse(g.running(), "the canvas is still shown after the fault")
+        self.assertEqual(g.notice(), "O jogo parou: falha de teste")
+        self.assertIsNone(g.button(), "a game that faulted offers no new game")
+
+
 class DamagedSite(WebTestCase):
     CASES = [
         ("fila-banheiro.wasm", "missing"),
