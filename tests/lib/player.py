@@ -89,6 +89,33 @@ class Player:
             return good
         return "right" if good == "left" else "left"
 
+    def describe(self, shot):
+        """What a capture shows, for a failure's message: the screen and what the player reads
+        on it."""
+        kind = self.sc.screen(shot)
+        if kind == "countdown":
+            return "the countdown showing %r" % self.sc.countdown_text(shot)
+        if kind != "play":
+            return "the %s screen" % kind
+        scores = [n for n in (self.score - 10, self.score) if n >= 0 and self.sc.shows_score(shot, n)]
+        return "play: %s at the front, doors %r, error boxes %r, SCORE: %s" % (
+            self.sc.front_person(shot),
+            self.sc.doors(shot),
+            self.sc.error_marks(shot),
+            scores[0] if scores else "neither %d nor %d" % (self.score - 10, self.score),
+        )
+
+    def press(self, key, answered, what):
+        """The game's press(), its failure saying what the last capture showed."""
+        try:
+            return self.g.press(key, answered, what)
+        except PlayError:
+            raise
+        except AssertionError as e:
+            if not self.g.shots:
+                raise
+            raise PlayError("%s; the last capture shows %s" % (e, self.describe(self.g.shots[-1])))
+
     # --- acting --------------------------------------------------------------------------
     def start(self):
         """From the instructions screen into the countdown of phase 1."""
@@ -162,10 +189,10 @@ class Player:
         self.log.append((self.phase, person, doors, side))
         if self.left == 0:
             # The countdown follows at once; the next phase shows the score.
-            return self.g.press(
+            return self.press(
                 KEYS[side], self.showing("countdown"), "countdown after the last person"
             )
-        shot = self.g.press(
+        shot = self.press(
             KEYS[side],
             self.g.shows(
                 lambda s: self.sc.screen(s) == "play" and self.sc.shows_score(s, self.score)
@@ -190,9 +217,9 @@ class Player:
         key = KEYS[self.door_side(person, doors, right=False)]
         self.errors += 1
         if self.errors == 3:
-            return self.g.press(key, self.showing("gameover"), "game over after the third error")
+            return self.press(key, self.showing("gameover"), "game over after the third error")
         marks = ERROR_MARKS[self.errors]
-        shot = self.g.press(
+        shot = self.press(
             key,
             self.g.shows(lambda s: self.sc.error_marks(s) == marks),
             "error boxes %r" % (marks,),
