@@ -66,7 +66,19 @@ class WebTestCase(player.PlayTestCase):
     def open(self, b, site):
         page = b.open(site)
         self.pages.append(page)
+        self.addCleanup(self.keep_last_words, page)  # before the browser goes
         return page
+
+    @staticmethod
+    def keep_last_words(page):
+        """The page's line and console as the test left them, for a failure's report."""
+        try:
+            lines = ["the page's line: %r" % page.notice()] + [
+                "console: %s %s" % (e["level"], e["message"][:500]) for e in page.b.read_console()
+            ]
+            page.last_words = "\n".join(lines)
+        except Exception as e:  # a browser already gone
+            page.last_words = "cannot be read: %s" % e
 
     def run(self, result=None):
         result = result or self.defaultTestResult()
@@ -77,6 +89,8 @@ class WebTestCase(player.PlayTestCase):
             for i, page in enumerate(self.pages):
                 paths = page.save_screenshots(folder, "%s-%d" % (self.id(), i))
                 print("\n[page %d] canvas captures: %s" % (i, " ".join(paths) or "(none)"))
+                for line in getattr(page, "last_words", "").splitlines():
+                    print("[page %d] %s" % (i, line))
         return result
 
     def desktop_frame(self, screen, score=None):
