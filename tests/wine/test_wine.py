@@ -179,7 +179,7 @@ class RepeatedStarts(WineTestCase):
     8 %. At one in six, 24 starts all go through by chance about 1.3 % of the time, as 50 did
     at 8 % (1.5 %), in half the starts."""
 
-    ctest_name, ctest_timeout = "repeated_starts", 1500
+    ctest_name, ctest_timeout = "repeated_starts", 900
 
     def test_every_start_shows_its_window(self):
         env = self.wine.env()
