@@ -238,12 +238,16 @@ class Player:
         if not self.sc.shows_score(shot, self.score):
             raise PlayError("phase %d starts without SCORE: %d" % (self.phase, self.score))
         # Each person read twice, from two shots: at the front, and second in the queue in the
-        # shot before, so that a shot per person can do when the game keeps up.
+        # shot before, so that a shot per person can do when the game keeps up. Never from the
+        # shot that answered the last key: the pass that takes a key draws the queue before the
+        # person leaves, so that frame shows the new score over the old queue (a browser, whose
+        # game yields at each frame, shows it to a capture often).
         expected = None
         while self.left:
             person, doors, seen = self.read_play(shot=shot, expected=expected)
             expected = (self.sc.person_at(seen, 1), doors)
-            shot = self.dispatch(person, doors)
+            self.dispatch(person, doors)
+            shot = None
         print(
             "phase %d: %d people in %.1f s (load %.1f)"
             % (self.phase, people, time.monotonic() - began, os.getloadavg()[0])
