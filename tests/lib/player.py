@@ -97,7 +97,9 @@ class Player:
             return "the countdown showing %r" % self.sc.countdown_text(shot)
         if kind != "play":
             return "the %s screen" % kind
-        scores = [n for n in (self.score - 10, self.score) if n >= 0 and self.sc.shows_score(shot, n)]
+        scores = [
+            n for n in (self.score - 10, self.score) if n >= 0 and self.sc.shows_score(shot, n)
+        ]
         return "play: %s at the front, doors %r, error boxes %r, SCORE: %s" % (
             self.sc.front_person(shot),
             self.sc.doors(shot),
