@@ -174,17 +174,6 @@ class Page:
     def running(self):
         return self.d.execute_script("return !document.getElementById('tela').hidden")
 
-    def wait_for(self, predicate, timeout, what="the expected screen", interval=0.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            shot = self.screenshot()
-            if predicate(shot):
-                return shot
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out after %gs waiting for %s" % (timeout, what))
-            if interval:
-                time.sleep(interval)
-
     def capture_gap(self, start, end):
         times = [start] + [s.until for s in self.shots if start < s.until < end] + [end]
         return max(b - a for a, b in zip(times, times[1:]))
@@ -215,31 +204,20 @@ class Page:
             self.canvas(), x - W // 2, y - H // 2
         ).perform()
 
-    # A check for press() and click(), as the desktop game's: it needs only screenshot().
+    # Waiting, checking and holding as the desktop game's (harness.Game): they need only
+    # screenshot(), running(), ended() and let_run(). The page queues every press and release
+    # for the game's passes (plataforma.c), so no time is needed around them.
+    HELD, RELEASE = 0.0, 0.0
+    wait_for = game.Game.wait_for
     shows = game.Game.shows
+    _held = game.Game._held
+    press = game.Game.press
 
-    def _held(self, down, up, answered, what, timeout):
-        """As harness.Game's: down(), held until answered() returns something (returned), then
-        up(). The page queues every press and release for the game's passes (plataforma.c), so
-        no pause is needed around them; holding keeps the same meaning as on the desktop."""
-        down()
-        try:
-            deadline = time.monotonic() + timeout
-            while True:
-                got = answered()
-                if got:
-                    return got
-                if not self.running():
-                    raise AssertionError("the game ended while waiting for %s" % what)
-                if time.monotonic() > deadline:
-                    raise AssertionError("no %s in %gs of holding it" % (what, timeout))
-        finally:
-            up()
+    def let_run(self, seconds):
+        time.sleep(seconds)
 
-    def press(self, key, answered, what, timeout=game.ANSWER):
-        return self._held(
-            lambda: self.key_down(key), lambda: self.key_up(key), answered, what, timeout
-        )
+    def ended(self):
+        return "the page ended the game (it says %r)" % self.notice()
 
     def click(self, x, y, answered, what, timeout=game.ANSWER, park=game.PARK):
         """The left button pressed at (x, y) on the canvas, held until answered() returns

@@ -205,6 +205,10 @@ class Game:
     def running(self):
         return self.proc is not None and self.proc.poll() is None
 
+    def ended(self):
+        """How the game ended, for a failure's message."""
+        return "the game exited (%s)" % self.proc.returncode
+
     def wait_exit(self, timeout):
         """The exit status (negative: killed by that signal), or None if still running."""
         try:
@@ -291,9 +295,7 @@ class Game:
             if time.monotonic() > deadline:
                 raise AssertionError("timed out after %gs waiting for %s" % (timeout, what))
             if not self.running():
-                raise AssertionError(
-                    "the game exited (%s) while waiting for %s" % (self.proc.returncode, what)
-                )
+                raise AssertionError("%s while waiting for %s" % (self.ended(), what))
             if interval:
                 time.sleep(interval)
 
@@ -362,9 +364,7 @@ class Game:
                 if got:
                     return got
                 if not self.running():
-                    raise AssertionError(
-                        "the game exited (%s) while waiting for %s" % (self.proc.returncode, what)
-                    )
+                    raise AssertionError("%s while waiting for %s" % (self.ended(), what))
                 if time.monotonic() > deadline:
                     raise AssertionError("no %s in %gs of holding it" % (what, timeout))
         finally:
