@@ -111,8 +111,6 @@ class Player:
         """The game's press(), its failure saying what the last capture showed."""
         try:
             return self.g.press(key, answered, what)
-        except PlayError:
-            raise
         except AssertionError as e:
             if not self.g.shots:
                 raise
