@@ -87,7 +87,104 @@ def judge_interval(game, first, second, low, high, what):
     return None
 
 
-class Game:
+class Playable:
+    """What a test plays and watches: the game in its window (Game) or in a browser's page
+    (browser.Page). Both keep their last captures for a failure's report, wait for a screen,
+    and hold a key or the button until the screen answers. A subclass reads the screen
+    (screenshot), says whether the game runs (running, ended), lets it run (let_run), presses
+    and releases keys (key_down, key_up) and says what else a failure's report shows (report)."""
+
+    # Seconds a key or the button is held down, and left up after, at the least (as many more
+    # as it takes the game to see it): the game must see it up before the next press.
+    HELD, RELEASE = 0.0, 0.03
+    # What a failure's report calls it.
+    KIND = "game"
+
+    def __init__(self, keep=12):
+        self.shots = collections.deque(maxlen=keep)
+        self.started = None
+
+    def report(self):
+        """Lines a failure's report prints beside the saved captures."""
+        return []
+
+    def cleanup_files(self):
+        """Removes what it kept on disk, after the report."""
+
+    def wait_for(self, predicate, timeout, what="the expected screen", interval=0.0):
+        """Screenshots until predicate(shot) is true; returns that shot."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.screenshot()
+            if predicate(shot):
+                return shot
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out after %gs waiting for %s" % (timeout, what))
+            if not self.running():
+                raise AssertionError("%s while waiting for %s" % (self.ended(), what))
+            if interval:
+                time.sleep(interval)
+
+    def tap(self, key, hold=0.12, after=0.03):
+        """Presses a key for `hold` seconds, then leaves it up for `after`, each long enough for
+        the game's passes to see it: a press the game never saw released is not a new one. For
+        a key the screen does not answer (Esc ends the game); otherwise press()."""
+        self.key_down(key)
+        try:
+            self.let_run(hold)
+        finally:
+            self.key_up(key)
+        self.let_run(after)
+
+    def shows(self, predicate):
+        """A check for press() and click(): a screenshot, returned when predicate(shot)."""
+
+        def check():
+            shot = self.screenshot()
+            return shot if predicate(shot) else None
+
+        return check
+
+    def _held(self, down, up, answered, what, timeout):
+        """down(), then holds until answered() returns something (returned), then up() and time
+        for the game to see the release. The game reads keys and the button once a pass, and a
+        pass can outlast a short press on a busy machine or under Wine: held until the game
+        answers, no press goes unseen, and none is seen twice (a press counts once however
+        long it is held)."""
+        down()
+        try:
+            if self.HELD:
+                self.let_run(self.HELD)
+            deadline = time.monotonic() + timeout
+            while True:
+                got = answered()
+                if got:
+                    return got
+                if not self.running():
+                    raise AssertionError("%s while waiting for %s" % (self.ended(), what))
+                if time.monotonic() > deadline:
+                    raise AssertionError("no %s in %gs of holding it" % (what, timeout))
+        finally:
+            up()
+            self.let_run(self.RELEASE)
+
+    def press(self, key, answered, what, timeout=ANSWER):
+        """Holds a key until answered() (e.g. shows(...)) returns something, and returns that."""
+        return self._held(
+            lambda: self.key_down(key), lambda: self.key_up(key), answered, what, timeout
+        )
+
+    def save_screenshots(self, folder, prefix):
+        os.makedirs(folder, exist_ok=True)
+        paths = []
+        for i, shot in enumerate(self.shots):
+            p = os.path.join(folder, "%s-%02d-%.2fs.png" % (prefix, i, shot.when - self.started))
+            shot.save_png(p)
+            paths.append(p)
+        return paths
+
+
+class Game(Playable):
     """The real game process on an Xvfb display, with input and screenshots.
 
     stdout/stderr go to files in a private temporary folder (read them with .output()), removed
@@ -95,12 +192,8 @@ class Game:
     The last `keep` screenshots are kept for failure reports.
     """
 
-    # Seconds a key or the button is held down, and left up after, at the least (as many more
-    # as it takes the game's main thread to run GAME_SEES): the game must see it up before the
-    # next press.
-    HELD, RELEASE = 0.0, 0.03
-
     def __init__(self, exe, cwd, display, env=None, keep=12, terminal=True):
+        super().__init__(keep)
         self.exe, self.cwd, self.x, self.extra_env = exe, cwd, display, env or {}
         # stderr a pseudo-terminal, as from a shell; False: a plain file, as from a desktop menu,
         # where the game also shows a refusal in a message window and waits for its OK.
@@ -109,10 +202,8 @@ class Game:
         self.proc = None
         self.window = None
         self.size = None
-        self.shots = collections.deque(maxlen=keep)
         # (until, cpu_waits) of every capture, for judging timings.
         self.waits = collections.deque(maxlen=20000)
-        self.started = None
         self._tmp = None
 
     # --- process -------------------------------------------------------------------------
@@ -191,6 +282,9 @@ class Game:
                 return f.read().decode(errors="replace")
 
         return read("stdout"), read("stderr")
+
+    def report(self):
+        return ["stderr: %s" % (self.output()[1].strip() or "(none)")]
 
     def cleanup_files(self):
         if self._tmp:
@@ -285,20 +379,6 @@ class Game:
                     stretch = 0.0
         return longest
 
-    def wait_for(self, predicate, timeout, what="the expected screen", interval=0.0):
-        """Screenshots until predicate(shot) is true; returns that shot."""
-        deadline = time.monotonic() + timeout
-        while True:
-            shot = self.screenshot()
-            if predicate(shot):
-                return shot
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out after %gs waiting for %s" % (timeout, what))
-            if not self.running():
-                raise AssertionError("%s while waiting for %s" % (self.ended(), what))
-            if interval:
-                time.sleep(interval)
-
     # --- input ---------------------------------------------------------------------------
     def key_down(self, key):
         """`key` is a key name as X knows it: "a", "d", "Escape"."""
@@ -328,55 +408,6 @@ class Game:
                 return
             time.sleep(0.005)
 
-    def tap(self, key, hold=0.12, after=0.03):
-        """Presses a key for `hold` seconds, then leaves it up for `after`, each long enough for
-        the game's passes to see it: a press the game never saw released is not a new one. For
-        a key the screen does not answer (Esc ends the game); otherwise press()."""
-        self.key_down(key)
-        try:
-            self.let_run(hold)
-        finally:
-            self.key_up(key)
-        self.let_run(after)
-
-    def shows(self, predicate):
-        """A check for press() and click(): a screenshot, returned when predicate(shot)."""
-
-        def check():
-            shot = self.screenshot()
-            return shot if predicate(shot) else None
-
-        return check
-
-    def _held(self, down, up, answered, what, timeout):
-        """down(), then holds until answered() returns something (returned), then up() and time
-        for the game to see the release. The game reads keys and the button once a pass, and a
-        pass can outlast a short press on a busy machine or under Wine: held until the game
-        answers, no press goes unseen, and none is seen twice (a press counts once however
-        long it is held)."""
-        down()
-        try:
-            if self.HELD:
-                self.let_run(self.HELD)
-            deadline = time.monotonic() + timeout
-            while True:
-                got = answered()
-                if got:
-                    return got
-                if not self.running():
-                    raise AssertionError("%s while waiting for %s" % (self.ended(), what))
-                if time.monotonic() > deadline:
-                    raise AssertionError("no %s in %gs of holding it" % (what, timeout))
-        finally:
-            up()
-            self.let_run(self.RELEASE)
-
-    def press(self, key, answered, what, timeout=ANSWER):
-        """Holds a key until answered() (e.g. shows(...)) returns something, and returns that."""
-        return self._held(
-            lambda: self.key_down(key), lambda: self.key_up(key), answered, what, timeout
-        )
-
     def move(self, x, y):
         self.x.conn.move(self.window, x, y)
 
@@ -399,16 +430,6 @@ class Game:
     def close(self):
         """The window's close button, as a window manager reports it."""
         self.x.conn.delete_window(self.window)
-
-    # --- reports -------------------------------------------------------------------------
-    def save_screenshots(self, folder, prefix):
-        os.makedirs(folder, exist_ok=True)
-        paths = []
-        for i, shot in enumerate(self.shots):
-            p = os.path.join(folder, "%s-%02d-%.2fs.png" % (prefix, i, shot.when - self.started))
-            shot.save_png(p)
-            paths.append(p)
-        return paths
 
 
 def game_paths():

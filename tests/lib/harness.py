@@ -41,9 +41,41 @@ def timeout(seconds):
     return mark
 
 
-class GameTestCase(unittest.TestCase):
-    """A test with one private Xvfb; start_game() processes are stopped after the test, and the
-    screenshots of a failing test are saved as PNG under $WINDOW_ARTIFACTS (or the temp dir)."""
+class WatchedTestCase(unittest.TestCase):
+    """A test that plays games or pages (game.Playable): when it fails, each one's last captures
+    are saved as PNG under $<ARTIFACTS> (or the temp dir) and printed with its report."""
+
+    ARTIFACTS = "WINDOW_ARTIFACTS"
+
+    def watched(self):
+        """What the test played, in order."""
+        return []
+
+    def run(self, result=None):
+        result = result or self.defaultTestResult()
+        before = len(result.failures) + len(result.errors)
+        super().run(result)
+        if len(result.failures) + len(result.errors) > before:
+            folder = os.environ.get(self.ARTIFACTS) or os.path.join(
+                tempfile.gettempdir(), "fila-failures"
+            )
+            for i, g in enumerate(self.watched()):
+                name = "[%s %d]" % (g.KIND, i)
+                try:
+                    paths = g.save_screenshots(folder, "%s-%d" % (self.id(), i))
+                    print("\n%s captures: %s" % (name, " ".join(paths) or "(none)"))
+                    for line in g.report():
+                        print("%s %s" % (name, line))
+                except Exception as e:  # a report must not hide the failure itself
+                    print("\n%s could not be reported: %s" % (name, e))
+        for g in self.watched():
+            g.cleanup_files()
+        return result
+
+
+class GameTestCase(WatchedTestCase):
+    """A test with one private Xvfb; start_game() processes are stopped after the test, and a
+    failing test's screenshots are saved (WatchedTestCase)."""
 
     def setUp(self):
         self.exe, self.game_dir = game_paths()
@@ -51,6 +83,9 @@ class GameTestCase(unittest.TestCase):
         self.xvfb.__enter__()
         self.addCleanup(self.xvfb.__exit__, None, None, None)
         self.games = []
+
+    def watched(self):
+        return getattr(self, "games", [])
 
     def start_game(self, exe=None, cwd=None, env=None, window=True):
         g = Game(exe or self.exe, cwd or self.game_dir, self.xvfb, env)
@@ -60,28 +95,6 @@ class GameTestCase(unittest.TestCase):
         if window:
             g.wait_window()
         return g
-
-    def run(self, result=None):
-        result = result or self.defaultTestResult()
-        before = len(result.failures) + len(result.errors)
-        super().run(result)
-        if len(result.failures) + len(result.errors) > before:
-            folder = os.environ.get("WINDOW_ARTIFACTS") or os.path.join(
-                tempfile.gettempdir(), "fila-window-failures"
-            )
-            for i, g in enumerate(self.games):
-                try:
-                    paths = g.save_screenshots(folder, "%s-%d" % (self.id(), i))
-                    out, err = g.output()
-                    print(
-                        "\n[game %d] stderr: %s\n[game %d] screenshots: %s"
-                        % (i, err.strip() or "(none)", i, " ".join(paths) or "(none)")
-                    )
-                except Exception as e:  # a report must not hide the failure itself
-                    print("\n[game %d] could not save screenshots: %s" % (i, e))
-        for g in self.games:
-            g.cleanup_files()
-        return result
 
 
 # --- sanitizer reports -----------------------------------------------------------------------

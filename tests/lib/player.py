@@ -270,8 +270,9 @@ class Player:
 _screen = None
 
 
-class PlayTestCase(harness.GameTestCase):
-    """A window test that reads the game's screens (self.sc) and can play (self.player(g))."""
+class ReadsScreens:
+    """A test that reads the game's screens (self.sc, from the game in self.game_dir) and can
+    play (self.player(g))."""
 
     @property
     def sc(self):
@@ -285,6 +286,10 @@ class PlayTestCase(harness.GameTestCase):
 
     def player(self, game):
         return Player(game, self.sc)
+
+
+class PlayTestCase(ReadsScreens, harness.GameTestCase):
+    """A window test that reads the game's screens and plays."""
 
     def start_playing(self, exe=None, env=None):
         """A new game taken through the instructions and the countdown to its first play frame."""

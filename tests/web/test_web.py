@@ -1,5 +1,6 @@
-"""The site scripts/web.sh builds, played in headless Chromium: its files, a whole game by the
-shared automatic player with its music recorded, Esc and a new game, and a damaged site."""
+"""The site scripts/web.sh builds, played in each browser engine: its files, a whole game by
+the shared automatic player with its music recorded, Esc and a new game, a fault while it
+runs, a damaged site, and WebKit left running for minutes."""
 
 import os
 import re
@@ -45,13 +46,20 @@ class SiteFiles(unittest.TestCase):
                     self.assertEqual(z.read(name), f.read(), "%s in the zip" % name)
 
 
-class WebTestCase(player.PlayTestCase):
-    """A test with a browser and the site served; failing tests save the canvas captures."""
+class WebTestCase(player.ReadsScreens, harness.WatchedTestCase):
+    """A test with a browser of its engine and the site served; a failing test saves the
+    canvas captures and prints the page's line and console (WatchedTestCase)."""
+
+    ARTIFACTS = "WEB_ARTIFACTS"
+    engine = "chromium"
 
     def setUp(self):
         needs_site(self)
         self.game_dir = os.environ.get("GAME_DIR")
         self.pages = []
+
+    def watched(self):
+        return self.pages
 
     def serve(self, folder=SITE):
         site = browser.Site(folder)
@@ -59,39 +67,16 @@ class WebTestCase(player.PlayTestCase):
         return site
 
     def browser(self, env=None):
-        b = browser.Browser(env)
+        b = browser.start(self.engine, env)
         self.addCleanup(b.quit)
+        print("%s %s" % (b.engine, b.version))
         return b
 
     def open(self, b, site):
         page = b.open(site)
         self.pages.append(page)
-        self.addCleanup(self.keep_last_words, page)  # before the browser goes
+        self.addCleanup(page.keep_last_words)  # before the browser goes
         return page
-
-    @staticmethod
-    def keep_last_words(page):
-        """The page's line and console as the test left them, for a failure's report."""
-        try:
-            lines = ["the page's line: %r" % page.notice()] + [
-                "console: %s %s" % (e["level"], e["message"][:500]) for e in page.b.read_console()
-            ]
-            page.last_words = "\n".join(lines)
-        except Exception as e:  # a browser already gone
-            page.last_words = "cannot be read: %s" % e
-
-    def run(self, result=None):
-        result = result or self.defaultTestResult()
-        before = len(result.failures) + len(result.errors)
-        unittest.TestCase.run(self, result)
-        if len(result.failures) + len(result.errors) > before:
-            folder = os.environ.get("WEB_ARTIFACTS") or tempfile.gettempdir()
-            for i, page in enumerate(self.pages):
-                paths = page.save_screenshots(folder, "%s-%d" % (self.id(), i))
-                print("\n[page %d] canvas captures: %s" % (i, " ".join(paths) or "(none)"))
-                for line in getattr(page, "last_words", "").splitlines():
-                    print("[page %d] %s" % (i, line))
-        return result
 
     def desktop_frame(self, screen, score=None):
         """The desktop game's frame of that screen, as raw RGB."""
@@ -114,26 +99,33 @@ class WebTestCase(player.PlayTestCase):
             " (the desktop's: %s)" % (screen, len(diff), diff[0] % 800, diff[0] // 800, path)
         )
 
+    def wait_button(self, g):
+        deadline = time.monotonic() + player.ANSWER
+        while not g.button() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertIsNotNone(g.button(), "no button after Esc; the page says %r" % g.notice())
+
 
 class WholeGame(WebTestCase):
+    """Run in each engine (its subclasses below)."""
+
     @harness.timeout(480)
     def test_whole_game(self):
         """One browser through a whole game and the start of a second one: the page, every
         screen against the desktop's frame, a phase played with real key presses, three errors,
         game over, restart, the music recorded, Esc and "Jogar", the countdown ending in a
-        hidden tab, and a console without an error."""
+        hidden tab, a console without an error; last, a fault thrown inside the running game."""
         with wine.SoundServer() as sound_server:
             b = self.browser(sound_server.env())
             g = self.open(b, self.serve())
-            d = b.driver
 
             # The page: its title, icon, one canvas at 1:1 in the middle, the game on it.
-            self.assertEqual(d.title, "Jogo")
+            self.assertEqual(b.run("return document.title"), "Jogo")
             self.assertEqual(
-                d.execute_script("return document.querySelector('link[rel=icon]').href"),
-                g.d.current_url + "icone.png",
+                b.run("return document.querySelector('link[rel=icon]').href"),
+                b.run("return location.href") + "icone.png",
             )
-            box = d.execute_script(
+            box = b.run(
                 "const c = document.querySelectorAll('canvas');"
                 " const r = c[0].getBoundingClientRect();"
                 " return [c.length, r.width, r.height, r.left * 2 + r.width - innerWidth,"
@@ -176,11 +168,8 @@ class WholeGame(WebTestCase):
             # Restart: the instructions again; Esc ends the game and the page offers another.
             p.click(player.BACK, "instructions")
             g.tap("Escape")
-            deadline = time.monotonic() + player.ANSWER
-            while not g.button() and time.monotonic() < deadline:
-                time.sleep(0.05)
-            self.assertIsNotNone(g.button(), "no button after Esc; the page says %r" % g.notice())
-            self.assertIn("Jogar", g.button().text)
+            self.wait_button(g)
+            self.assertIn("Jogar", g.button())
             self.assertFalse(g.running(), "the canvas is still shown after Esc")
             after_esc = os.path.join(os.path.dirname(recording), "after.raw")
             quiet = sound_server.record(after_esc)
@@ -189,7 +178,7 @@ class WholeGame(WebTestCase):
             quiet.wait()
             self.assertLess(sound.rms(after_esc), sound.AUDIBLE / 10, "music after Esc")
 
-            g.button().click()
+            g.click_button()
             self.assertSameFrame(p.wait_screen("instructions"), "instrucoes")
             self.assertEqual(g.state()["focus"], "tela", "the new game's canvas has the focus")
 
@@ -199,40 +188,83 @@ class WholeGame(WebTestCase):
                 lambda s: p.sc.countdown_text(s) is not None, player.ANSWER, "the countdown"
             )
             step = list(game_screen.COUNTDOWN).index(p.sc.countdown_text(first))
-            game_tab = d.current_window_handle
-            d.execute_script(
+            b.run(
                 "window.escondida = false; document.addEventListener('visibilitychange',"
                 " () => { if (document.hidden) window.escondida = true; });"
             )
-            d.switch_to.new_window("tab")
             # Hidden until the countdown must be over, each of its texts lasting a second.
-            time.sleep(max(0.0, first.when + len(game_screen.COUNTDOWN) - step - time.monotonic()))
-            d.close()
-            d.switch_to.window(game_tab)
-            # Where headless Chromium does not hide a tab behind another, it says so.
-            print("the game's tab was hidden: %s" % d.execute_script("return window.escondida"))
+            b.hide_for(max(0.0, first.when + len(game_screen.COUNTDOWN) - step - time.monotonic()))
+            # Where a headless browser does not hide a tab behind another, it says so.
+            print("the game's tab was hidden: %s" % b.run("return window.escondida"))
             p.wait_screen("play")
 
-            errors = [e for e in b.read_console() if e["level"] == "SEVERE"]
+            errors = [e for e in b.read_console() if e["level"] == "error"]
             self.assertEqual(errors, [], "errors in the console")
 
+            # A fault thrown inside the running game, after its first frame (here from its
+            # input queue, read at each frame), shows one line in place of the canvas: the
+            # page is never left as it was with the game stopped behind it.
+            b.run("eventos.push({get 0() { throw new Error('falha de teste'); }});")
+            deadline = time.monotonic() + player.ANSWER
+            while g.running() and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertFalse(g.running(), "the canvas is still shown after the fault")
+            self.assertEqual(g.notice(), "O jogo parou: falha de teste")
+            self.assertIsNone(g.button(), "a game that faulted offers no new game")
 
-class RunningFault(WebTestCase):
-    @harness.timeout(120)
-    def test_fault_while_running(self):
-        """A fault thrown inside the running game, after its first frame (here from its input
-        queue, read at each frame), shows one line in place of the canvas: the page is never
-        left as it was with the game stopped behind it."""
+
+class FirefoxGame(WholeGame):
+    ctest_name, engine = "firefox", "firefox"
+
+
+class WebKitGame(WholeGame):
+    ctest_name, engine = "webkit", "webkit"
+
+
+class WebKitSoak(WebTestCase):
+    """WebKit's web process, which once died by itself under the page's frames, lives through
+    the instructions screen left alone and then through whole games."""
+
+    ctest_name, engine = "webkit", "webkit"
+    IDLE, PLAYING = 120, 180
+
+    def alive(self, b, g, what):
+        """Fails unless the page that first loaded still runs the game on its canvas: a web
+        process that died takes the page's state with it."""
+        try:
+            same = b.run("return window.mesmaPagina === true")
+            running = g.running()
+        except Exception as e:
+            self.fail("the page is gone %s: %s" % (what, e))
+        self.assertTrue(same, "the page was loaded again %s (its web process died)" % what)
+        self.assertTrue(running, "the game stopped %s: %r" % (what, g.notice()))
+
+    @harness.timeout(480)
+    def test_soak(self):
         b = self.browser()
         g = self.open(b, self.serve())
-        self.player(g).wait_screen("instructions")
-        g.d.execute_script("eventos.push({get 0() { throw new Error('falha de teste'); }});")
-        deadline = time.monotonic() + player.ANSWER
-        while g.running() and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertFalse(g.running(), "the canvas is still shown after the fault")
-        self.assertEqual(g.notice(), "O jogo parou: falha de teste")
-        self.assertIsNone(g.button(), "a game that faulted offers no new game")
+        b.run("window.mesmaPagina = true;")
+        p = self.player(g)
+        p.wait_screen("instructions")
+        end = time.monotonic() + self.IDLE
+        while time.monotonic() < end:
+            time.sleep(5)
+            self.alive(b, g, "on the instructions screen")
+        self.assertEqual(self.sc.screen(g.screenshot()), "instructions")
+        end, games = time.monotonic() + self.PLAYING, 0
+        while time.monotonic() < end:
+            p = self.player(g)
+            p.start()
+            p.check_countdown(p.countdown())
+            p.play_phase()
+            for _ in range(3):
+                p.make_error()
+            p.click(player.BACK, "instructions")
+            games += 1
+            self.alive(b, g, "after %d games" % games)
+        print("%d whole games in %d s" % (games, self.PLAYING))
+        errors = [e for e in b.read_console() if e["level"] == "error"]
+        self.assertEqual(errors, [], "errors in the console")
 
 
 class DamagedSite(WebTestCase):
