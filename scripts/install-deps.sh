@@ -7,7 +7,8 @@
 #   bench    what the benchmarks add
 #   windows  what the Windows release adds (scripts/windows.sh) and its tests under Wine
 #   chroot   what scripts/chroot.sh needs to make another release's chroot
-#   web      what the browser build adds (scripts/web.sh) and its tests in headless Chromium
+#   web      what the browser build adds (scripts/web.sh) and its tests in Chromium, Firefox
+#            ESR and WebKitGTK
 set -euo pipefail
 
 group_play=(
@@ -35,11 +36,13 @@ group_chroot=(
   debootstrap debian-archive-keyring git
 )
 # The compiler to WebAssembly and its optimiser (Asyncify), the key that checks the library's
-# source from apt; for the tests a headless Chromium driven through chromium-driver, and a
-# sound server whose output they record.
+# source from apt; for the tests each browser engine with what drives it (Chromium through
+# chromium-driver, Firefox ESR through its own WebDriver BiDi, WebKitGTK's MiniBrowser through
+# webkit2gtk-driver on Xvfb), and a sound server whose output they record.
 group_web=(
   emscripten binaryen debian-archive-keyring python3
-  chromium chromium-driver python3-selenium pulseaudio pulseaudio-utils
+  chromium chromium-driver python3-selenium firefox-esr webkit2gtk-driver xvfb
+  pulseaudio pulseaudio-utils
 )
 group_bench=(
   libbenchmark-dev python3

@@ -12,6 +12,7 @@ shared automatic player plays the site as it plays the desktop game."""
 
 import base64
 import functools
+import glob
 import http.server
 import json
 import os
@@ -33,7 +34,11 @@ ENGINES = ("chromium", "firefox", "webkit")
 PROGRAMS = {
     "chromium": ["/usr/bin/chromium", "/usr/bin/chromedriver"],
     "firefox": ["/usr/bin/firefox-esr"],
-    "webkit": ["/usr/bin/WebKitWebDriver", "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"],
+    "webkit": ["/usr/bin/WebKitWebDriver"]
+    + (
+        glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")
+        or ["/usr/lib/<arch>/webkit2gtk-4.1/MiniBrowser"]
+    ),
 }
 # What a test prints when the engine is not there; CTest counts it as skipped.
 NOT_INSTALLED = "browser not installed"
