@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""The site in headless Chromium (tests/web/browser.py), served from 127.0.0.1:
+"""The site in each browser engine installed (tests/lib/browser.py: Chromium, Firefox ESR,
+WebKitGTK), served from 127.0.0.1:
 
-1. Load: the page opened with the browser's cache off, from navigation to the first frame the
-   game copies to the canvas (the instructions screen); several runs, median.
-2. Play: the page's clock is fixed at start-up, so the game's seed (time(0)) is known and
+1. Load: the page opened with nothing kept in the browser's cache (the server forbids it), from
+   navigation to the first frame the game copies to the canvas (the instructions screen);
+   several runs, median.
+2. Play: the page's clock is fixed before its scripts run, so the game's seed (time(0)) is known and
    emscripten's rand() (musl's) gives every queue; phases 1-9 are played with key presses like
    a person who never errs, then phase 10 (50 people queued) is left alone while the page
    counts the frames the game copies to the canvas (one per play pass).
@@ -42,8 +44,6 @@ def musl_rand(seed):
 
 
 def load_times(b, site, runs):
-    b.driver.execute_cdp_cmd("Network.enable", {})
-    b.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
     times = []
     for _ in range(runs):
         page = b.open(site)
@@ -53,13 +53,10 @@ def load_times(b, site, runs):
 
 def play(b, site, screen):
     """Passes per second in phase LAST_PHASE: (median of 0.5 s windows, overall, seconds)."""
-    b.driver.execute_cdp_cmd(
-        "Page.addScriptToEvaluateOnNewDocument",
-        {"source": "Date.now = () => %d * 1000;" % SEED},
-    )
+    site.prelude = "<script>Date.now = () => %d * 1000;</script>" % SEED
     page = b.open(site)
     # Counts the frames the game copies, from the page's side.
-    page.d.execute_script(
+    page.run(
         "window.quadros = 0;"
         " const ctx = document.getElementById('tela').getContext('2d');"
         " const put = ctx.putImageData.bind(ctx);"
@@ -77,11 +74,36 @@ def play(b, site, screen):
     page.wait_for(lambda s: screen.screen(s) == "play", 15, "phase %d" % LAST_PHASE, 0.05)
     samples = []
     for _ in range(21):  # the phase's 12 s, less a second either side
-        samples.append(page.d.execute_script("return [performance.now(), window.quadros]"))
+        samples.append(page.run("return [performance.now(), window.quadros]"))
         time.sleep(0.5)
     rates = [(b[1] - a[1]) * 1000.0 / (b[0] - a[0]) for a, b in zip(samples, samples[1:])]
     overall = (samples[-1][1] - samples[0][1]) * 1000.0 / (samples[-1][0] - samples[0][0])
     return statistics.median(rates), overall, (samples[-1][0] - samples[0][0]) / 1000.0
+
+
+def measure(engine, folder, runs, screen):
+    """(load times, (median, overall, seconds) of play) in one engine, each in a browser of
+    its own."""
+    site = browser.Site(folder, cache=False)
+    try:
+        b = browser.start(engine)
+        try:
+            loads = load_times(b, site, runs)
+        finally:
+            b.quit()
+    finally:
+        site.stop()
+    site = browser.Site(folder)
+    try:
+        b = browser.start(engine)
+        try:
+            version = b.version
+            played = play(b, site, screen)
+        finally:
+            b.quit()
+    finally:
+        site.stop()
+    return version, loads, played
 
 
 def main():
@@ -90,6 +112,7 @@ def main():
     a.add_argument("--whole-asyncify-wasm", required=True)
     a.add_argument("--game-dir", required=True)
     a.add_argument("--runs", type=int, default=9)
+    a.add_argument("--engines", nargs="*", default=browser.ENGINES)
     a.add_argument("--out", required=True)
     args = a.parse_args()
     screen = game_screen.Screen(args.game_dir, os.environ["TEXT_INK"])
@@ -101,29 +124,25 @@ def main():
         with open(os.path.join(args.site, n), "rb") as f:
             data = f.read()
         sizes[n] = (len(data), len(gzip.compress(data, 9)))
-    site = browser.Site(args.site)
-    try:
-        b = browser.Browser()
-        try:
-            loads = load_times(b, site, args.runs)
-        finally:
-            b.quit()
-        b = browser.Browser()
-        try:
-            median, overall, seconds = play(b, site, screen)
-        finally:
-            b.quit()
-    finally:
-        site.stop()
+    engines = {}
+    for engine in args.engines:
+        if browser.missing(engine):
+            print("bench: %s: %s" % (engine, browser.missing(engine)))
+            continue
+        version, loads, (median, overall, seconds) = measure(engine, args.site, args.runs, screen)
+        engines[engine] = {
+            "version": version,
+            "load_ms": loads,
+            "load_ms_median": statistics.median(loads),
+            "play_passes_per_s_median": median,
+            "play_passes_per_s_overall": overall,
+            "play_seconds_measured": seconds,
+        }
     fig = {
         "load_average": load_average,
-        "load_ms": loads,
-        "load_ms_median": statistics.median(loads),
         "play_phase": LAST_PHASE,
         "play_people": min(CAPACITY, PEOPLE_PER_PHASE * LAST_PHASE),
-        "play_passes_per_s_median": median,
-        "play_passes_per_s_overall": overall,
-        "play_seconds_measured": seconds,
+        "engines": engines,
         "files": sizes,
         "download_bytes": sum(s[0] for s in sizes.values()),
         "download_gzip_bytes": sum(s[1] for s in sizes.values()),
@@ -133,18 +152,20 @@ def main():
     with open(args.out, "w") as f:
         json.dump(fig, f, indent=1)
     kib = 1024.0
-    print("The site in headless Chromium (load average at the start: %s):" % load_average)
+    print("The site in each browser engine (load average at the start: %s):" % load_average)
     print()
     print("| the site, served from 127.0.0.1 | measured | goal |")
     print("|---|---:|---:|")
-    print(
-        "| play passes per second, phase %d, %d people queued (median of 0.5 s) | %.0f /s"
-        " | ≥ 60 /s |" % (LAST_PHASE, fig["play_people"], median)
-    )
-    print(
-        "| load to the first instructions frame, cache off (median of %d) | %.0f ms | < 1500 ms |"
-        % (len(loads), fig["load_ms_median"])
-    )
+    for engine, e in engines.items():
+        print(
+            "| %s %s: play passes per second, phase %d, %d people queued (median of 0.5 s)"
+            " | %.0f /s | ≥ 60 /s |"
+            % (engine, e["version"], LAST_PHASE, fig["play_people"], e["play_passes_per_s_median"])
+        )
+        print(
+            "| %s: load to the first instructions frame, cache off (median of %d) | %.0f ms"
+            " | < 1500 ms |" % (engine, len(e["load_ms"]), e["load_ms_median"])
+        )
     print(
         "| what the page downloads, gzipped (%.0f KiB unpacked) | %.0f KiB | < 1536 KiB |"
         % (fig["download_bytes"] / kib, fig["download_gzip_bytes"] / kib)

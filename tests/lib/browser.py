@@ -99,12 +99,12 @@ def start(engine, env=None):
 class Site:
     """A folder served on 127.0.0.1 by Python's own server, quietly, until stop(); the last
     frame a Page posted is in `frame`. `prelude`, when set, goes into index.html before the
-    page's own head."""
+    page's own head; cache=False: no file may be kept, so that every load downloads them all."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, cache=True):
         self.frame = None
         self.prelude = ""
-        self.folder = folder
+        self.folder, self.cache = folder, cache
         handler = functools.partial(Quiet, self, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
@@ -123,6 +123,11 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def end_headers(self):
+        if not self.site.cache:
+            self.send_header("Cache-Control", "no-store")
+        super().end_headers()
 
     def do_GET(self):
         if not self.site.prelude or self.path not in ("/", "/index.html"):
@@ -317,7 +322,8 @@ class WebKit(_Selenium):
             raise
 
     def open(self, site, timeout=30):
-        site.prelude = CONSOLE_IN_PAGE
+        if CONSOLE_IN_PAGE not in site.prelude:
+            site.prelude = CONSOLE_IN_PAGE + site.prelude
         return super().open(site, timeout)
 
     def new_console(self):

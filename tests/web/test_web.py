@@ -230,14 +230,16 @@ class WebKitSoak(WebTestCase):
 
     def alive(self, b, g, what):
         """Fails unless the page that first loaded still runs the game on its canvas: a web
-        process that died takes the page's state with it."""
+        process that died takes the page with it."""
+        gone = None
         try:
-            same = b.run("return window.mesmaPagina === true")
-            running = g.running()
+            same, running = b.run("return window.mesmaPagina === true"), g.running()
         except Exception as e:
-            self.fail("the page is gone %s: %s" % (what, e))
-        self.assertTrue(same, "the page was loaded again %s (its web process died)" % what)
-        self.assertTrue(running, "the game stopped %s: %r" % (what, g.notice()))
+            gone = str(e).strip()
+        when = "%s, %.0f s after the page loaded" % (what, time.monotonic() - g.started)
+        self.assertIsNone(gone, "the web process died %s: %s" % (when, gone))
+        self.assertTrue(same, "the page was loaded again %s (its web process died)" % when)
+        self.assertTrue(running, "the game stopped %s: %r" % (when, g.notice()))
 
     @harness.timeout(480)
     def test_soak(self):
