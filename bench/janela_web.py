@@ -129,7 +129,13 @@ def main():
         if browser.missing(engine):
             print("bench: %s: %s" % (engine, browser.missing(engine)))
             continue
-        version, loads, (median, overall, seconds) = measure(engine, args.site, args.runs, screen)
+        try:
+            version, loads, (median, overall, seconds) = measure(
+                engine, args.site, args.runs, screen
+            )
+        except Exception as e:  # an engine that fails is reported, the others still measured
+            engines[engine] = {"failed": str(e).strip().splitlines()[0]}
+            continue
         engines[engine] = {
             "version": version,
             "load_ms": loads,
@@ -157,6 +163,9 @@ def main():
     print("| the site, served from 127.0.0.1 | measured | goal |")
     print("|---|---:|---:|")
     for engine, e in engines.items():
+        if "failed" in e:
+            print("| %s: play and load | failed: %s | |" % (engine, e["failed"]))
+            continue
         print(
             "| %s %s: play passes per second, phase %d, %d people queued (median of 0.5 s)"
             " | %.0f /s | ≥ 60 /s |"

@@ -7,9 +7,10 @@
 #  3. bench/janela_wine.py, when the Windows zip is there (scripts/windows.sh) and Wine too:
 #     start-up and play passes per second of the .exe under Wine against the Linux game, in
 #     the same run;
-#  4. bench/janela_web.py, when the site is there (scripts/web.sh): the site in headless
-#     Chromium: load to the first frame, play passes per second at phase 10, the bytes a player
-#     downloads, and the wasm with limited against whole-program Asyncify;
+#  4. bench/janela_web.py, when the site is there (scripts/web.sh): the site in each browser
+#     engine installed (Chromium, Firefox ESR, WebKitGTK): load to the first frame, play passes
+#     per second at phase 10; the bytes a player downloads, and the wasm with limited against
+#     whole-program Asyncify;
 # and prints the tables of docs/PERFORMANCE.md. Figures are only meaningful on a quiet machine.
 # BENCH_REPETITIONS (default 10) and BENCH_STARTUP_RUNS (default 9) trade time for steadiness.
 set -euo pipefail

@@ -51,13 +51,17 @@ mergeInto(LibraryManager.library, {
     var agora = a.currentTime;
     if (Module['somAte'] < agora + 0.01) Module['somAte'] = agora + 0.05;
     var falta = agora + 0.2 - Module['somAte'];
-    return falta > 0 ? Math.ceil((falta * a.sampleRate) / quadros) : 0;
+    return falta > 0 ? Math.ceil((falta * Module['taxaSom']) / quadros) : 0;
   },
 
-  // Interleaved 16-bit stereo from the mixer, played right after what came before.
+  // Interleaved 16-bit stereo from the mixer, played right after what came before. The buffer
+  // is at the mixer's rate, which Web Audio converts: an engine may run its context at a rate
+  // of its own (WebKit's older webkitAudioContext takes none), and the tune must not change
+  // pitch there.
   plataforma_som_toca: function (amostras, quadros) {
     var a = Module['audio']();
-    var buffer = a.createBuffer(2, quadros, a.sampleRate);
+    var taxa = Module['taxaSom'];
+    var buffer = a.createBuffer(2, quadros, taxa);
     var esquerda = buffer.getChannelData(0);
     var direita = buffer.getChannelData(1);
     var base = amostras >> 1;
@@ -69,7 +73,7 @@ mergeInto(LibraryManager.library, {
     fonte.buffer = buffer;
     fonte.connect(Module['somSaida']);
     fonte.start(Module['somAte']);
-    Module['somAte'] += quadros / a.sampleRate;
+    Module['somAte'] += quadros / taxa;
   },
 
   plataforma_som_fim: function () {
