@@ -107,7 +107,7 @@ class WebTestCase(player.ReadsScreens, harness.WatchedTestCase):
 
 
 class WholeGame(WebTestCase):
-    """Run in each engine (its subclasses below)."""
+    """In Chromium; its subclasses below run it in the other engines."""
 
     @harness.timeout(480)
     def test_whole_game(self):
@@ -270,6 +270,8 @@ class WebKitSoak(WebTestCase):
 
 
 class DamagedSite(WebTestCase):
+    """In Chromium; its subclasses at the end run it in the other engines."""
+
     CASES = [
         ("fila-banheiro.wasm", "missing"),
         ("fila-banheiro.data", "missing"),
@@ -310,3 +312,11 @@ class DamagedSite(WebTestCase):
                 self.assertNotIn("\n", line)
                 self.assertFalse(page.running(), "the canvas is shown beside %r" % line)
                 print("%s %s: %s" % (name, damage, line))
+
+
+class FirefoxDamagedSite(DamagedSite):
+    ctest_name, engine = "firefox", "firefox"
+
+
+class WebKitDamagedSite(DamagedSite):
+    ctest_name, engine = "webkit", "webkit"
