@@ -84,9 +84,10 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
 
 class Browser:
-    """One Chromium with a fresh profile; `env` for its processes (a sound server)."""
+    """One Chromium with a fresh profile; `env` for its processes (a sound server), `flags`
+    more of its command line."""
 
-    def __init__(self, env=None):
+    def __init__(self, env=None, flags=()):
         global webdriver, Service, ActionChains, By
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
@@ -96,7 +97,7 @@ class Browser:
         self.profile = tempfile.mkdtemp(prefix="fila-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
-        for f in FLAGS + ["--user-data-dir=" + self.profile]:
+        for f in FLAGS + list(flags) + ["--user-data-dir=" + self.profile]:
             options.add_argument(f)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         service = Service(CHROMEDRIVER, env=dict(os.environ, **(env or {})))
@@ -199,9 +200,18 @@ class Page:
         ActionChains(self.d).key_down(k).pause(hold).key_up(k).perform()
         time.sleep(after)
 
+    def offset(self, x, y):
+        """From the canvas's centre to the game's point (x, y), in CSS px at the size the page
+        shows the canvas."""
+        w, h = self.d.execute_script(
+            "const r = document.getElementById('tela').getBoundingClientRect();"
+            " return [r.width, r.height]"
+        )
+        return int((x + 0.5) * w / W) - int(w / 2), int((y + 0.5) * h / H) - int(h / 2)
+
     def move(self, x, y):
         ActionChains(self.d).move_to_element_with_offset(
-            self.canvas(), x - W // 2, y - H // 2
+            self.canvas(), *self.offset(x, y)
         ).perform()
 
     # Waiting, checking and holding as the desktop game's (harness.Game): they need only
@@ -225,7 +235,7 @@ class Page:
         canvas = self.canvas()
 
         def at(chain, where):
-            return chain.move_to_element_with_offset(canvas, where[0] - W // 2, where[1] - H // 2)
+            return chain.move_to_element_with_offset(canvas, *self.offset(*where))
 
         got = self._held(
             lambda: at(ActionChains(self.d), (x, y)).click_and_hold().perform(),

@@ -58,8 +58,8 @@ class WebTestCase(player.PlayTestCase):
         self.addCleanup(site.stop)
         return site
 
-    def browser(self, env=None):
-        b = browser.Browser(env)
+    def browser(self, env=None, flags=()):
+        b = browser.Browser(env, flags)
         self.addCleanup(b.quit)
         return b
 
