@@ -5,9 +5,11 @@
  *
  * The game's frame loop stays as on the desktop. The tab's one thread must return to the
  * browser to show a frame or hear an event, so the game yields where it copies to the screen
- * (Asyncify): that is where the browser paints, the clock's time reaches the library's timers,
- * the queued events reach the library's input state and the mixer fills what Web Audio will
- * play next. Everything else the library does, it does as it would anywhere. */
+ * (Asyncify) and goes on at the browser's next animation frame, as a desktop compositor shows
+ * a window's frames at the display's refresh: that is where the browser paints, the clock's
+ * time reaches the library's timers, the queued events reach the library's input state and
+ * the mixer fills what Web Audio will play next. Everything else the library does, it does as
+ * it would anywhere. */
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 #include <emscripten.h>
@@ -23,6 +25,23 @@ extern int plataforma_som_inicia(void);
 extern int plataforma_som_falta(int quadros);
 extern void plataforma_som_toca(const short* amostras, int quadros);
 extern void plataforma_som_fim(void);
+
+/* Back to the browser until its next animation frame. A hidden tab has none: there a zero
+ * timer wakes the game, which the browser slows down as it slows a covered window's, and the
+ * timers still count, so a countdown or a phase still ends on time. */
+EM_ASYNC_JS(void, esperaQuadro, (void), {
+  await new Promise(function(acorda) {
+    if (document.hidden) return setTimeout(acorda, 0);
+    function escondida() {
+      if (document.hidden) setTimeout(acorda, 0);
+    }
+    document.addEventListener('visibilitychange', escondida, {once : true});
+    requestAnimationFrame(function() {
+      document.removeEventListener('visibilitychange', escondida);
+      acorda();
+    });
+  });
+});
 
 #define ID_WEB AL_ID('W', 'E', 'B', ' ')
 static char nada[] = EMPTY_STRING;
@@ -245,7 +264,7 @@ static void apresenta(BITMAP* tela) {
     }
   }
   plataforma_mostra(rgba, tela->w, tela->h);
-  emscripten_sleep(0);
+  esperaQuadro();
   recebeEventos();
   avancaRelogio();
   alimentaSom();

@@ -86,14 +86,15 @@ def missing(engine):
     return "%s: no %s" % (NOT_INSTALLED, ", ".join(absent)) if absent else None
 
 
-def start(engine, env=None):
+def start(engine, env=None, flags=()):
     """A new browser of that engine with a fresh profile; `env` for its processes (a sound
-    server). A test whose engine is missing is skipped, saying so."""
+    server), `flags` more of its command line. A test whose engine is missing is skipped,
+    saying so."""
     why = missing(engine)
     if why:
         print("SKIPPED: %s (scripts/install-deps.sh web)" % why)
         raise unittest.SkipTest(why)
-    return {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}[engine](env)
+    return {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}[engine](env, flags)
 
 
 class Site:
@@ -261,14 +262,14 @@ class Chromium(_Selenium):
         "--window-size=%d,%d" % VIEWPORT,
     ]
 
-    def __init__(self, env=None):
+    def __init__(self, env=None, flags=()):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
         self.profile = tempfile.mkdtemp(prefix="fila-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = PROGRAMS["chromium"][0]
-        for f in self.FLAGS + ["--user-data-dir=" + self.profile]:
+        for f in self.FLAGS + list(flags) + ["--user-data-dir=" + self.profile]:
             options.add_argument(f)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         service = Service(PROGRAMS["chromium"][1], env=dict(os.environ, **(env or {})))
@@ -302,7 +303,7 @@ class WebKit(_Selenium):
 
     engine = "webkit"
 
-    def __init__(self, env=None):
+    def __init__(self, env=None, flags=()):
         from selenium import webdriver
         from selenium.webdriver.webkitgtk.service import Service
 
@@ -313,7 +314,8 @@ class WebKit(_Selenium):
             self.service.start()
             options = webdriver.WebKitGTKOptions()
             options.binary_location = PROGRAMS["webkit"][1]
-            options.add_argument("--automation")
+            for f in ["--automation"] + list(flags):
+                options.add_argument(f)
             super().__init__(
                 webdriver.Remote(command_executor=self.service.service_url, options=options)
             )
@@ -448,7 +450,7 @@ class Firefox(Browser):
     LISTENING = "WebDriver BiDi listening on "
     TIMEOUT = 60
 
-    def __init__(self, env=None):
+    def __init__(self, env=None, flags=()):
         super().__init__()
         self.profile = tempfile.mkdtemp(prefix="fila-firefox-")
         self.proc = self.ws = None
@@ -462,7 +464,9 @@ class Firefox(Browser):
             with open(log, "wb") as out:
                 self.proc = subprocess.Popen(
                     [PROGRAMS["firefox"][0], "--headless", "--no-remote", "--profile"]
-                    + [self.profile, "--remote-debugging-port=0", "about:blank"],
+                    + [self.profile, "--remote-debugging-port=0"]
+                    + list(flags)
+                    + ["about:blank"],
                     env=dict(os.environ, **(env or {})),
                     stdin=subprocess.DEVNULL,
                     stdout=out,
@@ -595,6 +599,9 @@ class Page(game.Playable):
     def __init__(self, browser, site):
         super().__init__()
         self.b, self.site = browser, site
+        # Chromium's and WebKit's WebDriver, for a test that needs more of the engine than the
+        # interface (the phone tests' DevTools commands).
+        self.d = getattr(browser, "driver", None)
         self.started = time.monotonic()
         self.last_words = ""
 
@@ -694,13 +701,14 @@ class Page(game.Playable):
         )
 
     def _at(self, element, x=None, y=None):
-        """A move of the pointer to (x, y) of an element, its middle by default."""
+        """A move of the pointer to an element's middle, or to the game's point (x, y) on the
+        canvas at the size the page shows it."""
         r = self.run(
             "const r = document.getElementById('%s').getBoundingClientRect();"
             " return [r.left, r.top, r.width, r.height]" % element
         )
-        x = r[2] / 2 if x is None else x
-        y = r[3] / 2 if y is None else y
+        x = r[2] / 2 if x is None else (x + 0.5) * r[2] / W
+        y = r[3] / 2 if y is None else (y + 0.5) * r[3] / H
         return {
             "type": "pointerMove",
             "x": int(r[0] + x),

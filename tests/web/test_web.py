@@ -66,8 +66,8 @@ class WebTestCase(player.ReadsScreens, harness.WatchedTestCase):
         self.addCleanup(site.stop)
         return site
 
-    def browser(self, env=None):
-        b = browser.start(self.engine, env)
+    def browser(self, env=None, flags=()):
+        b = browser.start(self.engine, env, flags)
         self.addCleanup(b.quit)
         print("%s %s" % (b.engine, b.version))
         return b
