@@ -226,7 +226,13 @@ class RunningFault(WebTestCase):
         b = self.browser()
         g = self.open(b, self.serve())
         self.player(g).wait_screen("instructions")
-        g.d.execute_script("eventos.push({get 0() { throw new Error('falha de teste'); }});")
+        # From a script of the page's own: Chromium reports no rejection of a promise that
+        # code run by the driver rejects.
+        g.d.execute_script(
+            "const s = document.createElement('script');"
+            " s.textContent = \"eventos.push({get 0() { throw new Error('falha de teste'); }});\";"
+            " document.body.appendChild(s);"
+        )
         deadline = time.monotonic() + player.ANSWER
         while g.running() and time.monotonic() < deadline:
             time.sleep(0.05)
