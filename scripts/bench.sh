@@ -43,8 +43,7 @@ windows=${WINDOWS_BUILD_DIR:-$top/build-windows}
 zip=$windows/fila-banheiro-windows.zip
 if [ ! -f "$zip" ]; then
   echo "bench: no $zip (./scripts/windows.sh): the Windows build is not measured"
-elif ! command -v wine64 >/dev/null && [ ! -x /usr/lib/wine/wine64 ] && ! command -v wine >/dev/null
-then
+elif ! "$top/scripts/wine.sh" >/dev/null; then
   echo "bench: no Wine on this machine: the Windows build is not measured"
 else
   # The zip brought up to date with the sources, and the copy of the game that counts passes.

@@ -20,6 +20,7 @@ import time
 
 import game
 import regras
+from player import START
 from xclient import HarnessError
 
 SEED = 12345
@@ -28,8 +29,6 @@ PEOPLE_PER_PHASE = regras.PEOPLE_PER_PHASE
 CAPACITY = regras.CAPACITY
 POINTS = regras.POINTS
 LAST_PHASE = 10
-# Start hotspot of the instructions screen (x 271..534, y 476..529).
-START = (400, 500)
 # The measurer's start-up steps in order, each with what ends at it (the benchmark's labels).
 STEPS = [
     ("process start and dynamic linking", "loaded"),
