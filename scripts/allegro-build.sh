@@ -45,6 +45,7 @@ if [ -n "$toolchain" ]; then
   mkdir -p "$work"
   printf 'include("%s")\nmessage("${CMAKE_C_COMPILER}")\n' "$toolchain" >"$work/compiler.cmake"
   compiler=$(cmake -P "$work/compiler.cmake" 2>&1)
+  rm "$work/compiler.cmake"
 fi
 
 # Runs a step with its output in a log, whose tail is shown when it fails.

@@ -22,7 +22,9 @@ FOLDER = "fila-banheiro"
 PREFIX_READY = 300  # seconds; a new prefix takes 30-60 s on a busy machine
 MINGW_CC = "x86_64-w64-mingw32-gcc"  # for the tests' own small .exe files
 # Wine's name differs between releases: scripts/wine.sh finds it.
-FIND_WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "wine.sh")
+FIND_WINE = os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "wine.sh"
+)
 # CMake reports a test that prints this as skipped (tests/wine/CMakeLists.txt reads it here).
 NO_WINE = "no Wine on this machine"
 
