@@ -19,6 +19,14 @@ LAYOUT = os.path.join("src", "Layout.h")
 # The window's size as code writes it: (800, 600), "800x600".
 WINDOW_SIZE = re.compile(r"(?<![\w.])(800\s*(?:,|x|×)\s*600)(?![\w.])")
 COMMENT = {".c": "//", ".cpp": "//", ".h": "//", ".py": "#"}
+# A C string literal, and a number in it as digits or spelt out ("vale 10 pontos", "Três
+# erros", "as cinco pessoas"): a count, not a code such as "A4:1" or "%06X". Only a literal
+# of several words is a text; one word alone ("dois") is the generator's own spelling.
+LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
+NUMBER = re.compile(
+    r"(?<![\w#%:.])(\d+|dois|duas|três|quatro|cinco|seis|sete|oito|nove|dez)(?=\s+\w|\s*$)",
+    re.I,
+)
 
 
 def matches(top, pattern, keep, comments=True):
@@ -60,6 +68,20 @@ def window_sizes(top):
         and os.path.splitext(rel)[1] in COMMENT,
         comments=False,
     )
+
+
+def picture_numbers(top):
+    """Every number the texts of the tools' pictures write as their own, comments aside: the
+    generator writes a rule's number from the rules (src/Regras.h, src/Categoria.h)."""
+    literals = matches(
+        top,
+        LITERAL,
+        lambda rel: rel.split(os.sep)[0] == "tools" and os.path.splitext(rel)[1] in (".cpp", ".h"),
+        comments=False,
+    )
+    return [
+        (f, n, m.group(1)) for f, n, text in literals if " " in text for m in NUMBER.finditer(text)
+    ]
 
 
 def write_tree(top, files):
@@ -142,6 +164,37 @@ class OneLayoutAndRulebook(unittest.TestCase):
         with tempfile.TemporaryDirectory() as top:
             write_tree(top, [(rel, text) for rel, text, _ in cases])
             found = {f for f, _, _ in window_sizes(top)}
+        for rel, _, expected in cases:
+            self.assertEqual(rel in found, expected, rel)
+
+    def test_no_picture_writes_a_rule_number_of_its_own(self):
+        found = picture_numbers(tree.TOP)
+        self.assertEqual(
+            found,
+            [],
+            "\n".join(
+                "%s:%d writes the number %s: take it from src/Regras.h" % (f, n, number)
+                for f, n, number in found
+            ),
+        )
+
+    def test_the_check_finds_a_number_in_a_picture_text(self):
+        cases = [  # (file, text, found)
+            ("tools/a.cpp", 'texto(cr, "Cada pessoa vale 10 pontos.");', True),
+            ("tools/b.cpp", 'texto(cr, "Três erros, ou a barra...");', True),
+            ("tools/c.cpp", 'paragrafo(cr, "Conheça as cinco "\n"pessoas da fila");', True),
+            ("tools/d.cpp", 'escreve(fonte, "SCORE: 120");', True),
+            ("tools/e.cpp", 'texto(cr, "vale " + std::to_string(PONTOS) + " pontos.");', False),
+            ("tools/f.cpp", 'const char* tune = "A4:1 C5:1 -:2";', False),
+            ("tools/g.cpp", 'printf("\\"%s c #%06X\\",", s, c); peca("32..126");', False),
+            ("tools/h.cpp", 'texto(cr, "qualquer uma"); texto(cr, "dezembro, novela");', False),
+            ("tools/k.cpp", 'const char* const palavras[] = {"um", "dois", "três"};', False),
+            ("tools/i.cpp", 'linha(10, 20);  // "vale 10 pontos"', False),
+            ("src/j.cpp", 'texto("vale 10 pontos");', False),
+        ]
+        with tempfile.TemporaryDirectory() as top:
+            write_tree(top, [(rel, text) for rel, text, _ in cases])
+            found = {f for f, _, _ in picture_numbers(top)}
         for rel, _, expected in cases:
             self.assertEqual(rel in found, expected, rel)
 
