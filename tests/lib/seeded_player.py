@@ -1,5 +1,5 @@
-"""The seeded automatic player: the game with the pass counter (bench/medidor.c) in it, which
-fixes the random seed, logs every play pass with the score it shows and the start-up steps.
+"""The seeded automatic player: the game with the pass counter (tests/support/medidor.c) in it,
+which fixes the random seed, logs every play pass with the score it shows and the start-up steps.
 Knowing the seed, the player knows every queue and every door without reading the window: it
 plays phases with key presses (XTest) like a person who never errs, each press held until the
 counter shows its score, then counts the passes of the last phase until its time runs out.
