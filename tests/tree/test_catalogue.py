@@ -92,6 +92,17 @@ def write_tree(top, files):
             f.write(text + "\n")
 
 
+def found_in_cases(finder, cases):
+    """The files of `cases` (file, text, found) that `finder(top)` names in a tree of them."""
+    with tempfile.TemporaryDirectory() as top:
+        write_tree(top, [(rel, text) for rel, text, _ in cases])
+        return {f for f, _, _ in finder(top)}
+
+
+def report(found, source):
+    return "\n".join("%s:%d writes %s: take it from %s" % (f, n, s, source) for f, n, s in found)
+
+
 class OneCatalogue(unittest.TestCase):
     ctest_name = "catalogue"
 
@@ -143,11 +154,7 @@ class OneCatalogue(unittest.TestCase):
 class OneLayoutAndRulebook(unittest.TestCase):
     def test_no_code_but_the_layout_writes_the_window_size(self):
         found = window_sizes(tree.TOP)
-        self.assertEqual(
-            found,
-            [],
-            "\n".join("%s:%d writes %s: take it from %s" % (f, n, s, LAYOUT) for f, n, s in found),
-        )
+        self.assertEqual(found, [], report(found, LAYOUT))
 
     def test_the_check_finds_the_size_in_code_and_strings(self):
         cases = [  # (file, text, found)
@@ -161,22 +168,13 @@ class OneLayoutAndRulebook(unittest.TestCase):
             ("tools/u.cpp", "linha(1800, 600); linha(800, 6000); linha(800, 600.5);", False),
             ("README.md", "an 800x600 window", False),
         ]
-        with tempfile.TemporaryDirectory() as top:
-            write_tree(top, [(rel, text) for rel, text, _ in cases])
-            found = {f for f, _, _ in window_sizes(top)}
+        found = found_in_cases(window_sizes, cases)
         for rel, _, expected in cases:
             self.assertEqual(rel in found, expected, rel)
 
     def test_no_picture_writes_a_rule_number_of_its_own(self):
         found = picture_numbers(tree.TOP)
-        self.assertEqual(
-            found,
-            [],
-            "\n".join(
-                "%s:%d writes the number %s: take it from src/Regras.h" % (f, n, number)
-                for f, n, number in found
-            ),
-        )
+        self.assertEqual(found, [], report(found, "src/Regras.h"))
 
     def test_the_check_finds_a_number_in_a_picture_text(self):
         cases = [  # (file, text, found)
@@ -192,9 +190,7 @@ class OneLayoutAndRulebook(unittest.TestCase):
             ("tools/i.cpp", 'linha(10, 20);  // "vale 10 pontos"', False),
             ("src/j.cpp", 'texto("vale 10 pontos");', False),
         ]
-        with tempfile.TemporaryDirectory() as top:
-            write_tree(top, [(rel, text) for rel, text, _ in cases])
-            found = {f for f, _, _ in picture_numbers(top)}
+        found = found_in_cases(picture_numbers, cases)
         for rel, _, expected in cases:
             self.assertEqual(rel in found, expected, rel)
 
