@@ -64,7 +64,7 @@ inputs=("$tarball")
 [ -z "$patch" ] || inputs+=("$patch")
 [ -z "$toolchain" ] || inputs+=("$toolchain")
 version=$("$compiler" --version)
-stamp=$( (cat "${inputs[@]}"; echo "${configure[*]}"; echo "${version%%$'\n'*}") |
+stamp=$( (cat "${inputs[@]}"; echo "${configure[*]} ${shared[*]}"; echo "${version%%$'\n'*}") |
   sha256sum | cut -d' ' -f1)
 if [ "$(cat "$library/stamp" 2>/dev/null)" != "$stamp" ]; then
   echo "$platform: building the library (a few minutes, once)" >&2
