@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The site in headless Chromium (tests/web/browser.py), served from 127.0.0.1:
+"""The site in headless Chromium (tests/lib/browser.py), served from 127.0.0.1:
 
 1. Load: the page opened with the browser's cache off, from navigation to the first frame the
    game copies to the canvas (the instructions screen); several runs, median.
