@@ -7,7 +7,7 @@ with a window manager.
    first start in a new prefix, with no Wine server running yet, is timed apart. Each time is
    that of the first capture showing the screen: an upper bound, within the harness's polling
    for the window (a few tenths of a second on a busy machine).
-2. Play: both builds with the pass counter (bench/medidor.c: preloaded into the Linux game,
+2. Play: both builds with the pass counter (tests/support/medidor.c: preloaded into the Linux game,
    linked into a copy of the Windows one), played as janela.py plays, to phase 10 with 50
    people queued, where their passes per second are counted (tests/lib/seeded_player.py).
 

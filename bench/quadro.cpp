@@ -6,9 +6,7 @@
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,13 +18,14 @@
 #include "Layout.h"
 #include "Recursos.h"
 #include "Regras.h"
+#include "Textos.h"
+#include "tela_substituta.h"
 
 namespace {
 
 const int SCORE_FASE_10 = PONTOS * PESSOAS_POR_FASE * (1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9);  // 2250
 
-GFX_DRIVER telaFalsa;
-Recursos r;
+TelaDoJogo* tela = nullptr;
 BITMAP* buffer = nullptr;
 
 [[noreturn]] void desiste(const char* motivo) {
@@ -57,13 +56,14 @@ void chamaBiblioteca(const std::vector<Chamada>& chamadas) {
         draw_sprite_ex(buffer, c.figura, c.x, c.y, DRAW_SPRITE_NORMAL, DRAW_SPRITE_H_FLIP);
         break;
       case Chamada::TEXTO:
-        textprintf_ex(buffer, r.fonte, c.x, c.y, makecol(0, 0, 0), -1, c.texto, c.valor);
+        textprintf_ex(buffer, tela->r.fonte, c.x, c.y, makecol(0, 0, 0), -1, c.texto, c.valor);
         break;
       case Chamada::TEXTO_CENTRO:
-        textout_centre_ex(buffer, r.fonte, c.texto, c.x, c.y, makecol(0, 0, 0), -1);
+        textout_centre_ex(buffer, tela->r.fonte, c.texto, c.x, c.y, makecol(0, 0, 0), -1);
         break;
       case Chamada::NUMERO_CENTRO:
-        textprintf_centre_ex(buffer, r.fonte, c.x, c.y, makecol(0, 0, 0), -1, "%d", c.valor);
+        textprintf_centre_ex(buffer, tela->r.fonte, c.x, c.y, makecol(0, 0, 0), -1,
+                             FORMATO_PONTUACAO, c.valor);
         break;
       case Chamada::TELA: draw_sprite(screen, buffer, 0, 0); break;
       case Chamada::LIMPA: clear_bitmap(buffer); break;
@@ -119,10 +119,11 @@ Memoria memoriaDe(const std::vector<Chamada>& chamadas) {
       case Chamada::NUMERO_CENTRO: {
         if (c.tipo == Chamada::TEXTO) std::snprintf(texto, sizeof texto, c.texto, c.valor);
         if (c.tipo == Chamada::TEXTO_CENTRO) std::snprintf(texto, sizeof texto, "%s", c.texto);
-        if (c.tipo == Chamada::NUMERO_CENTRO) std::snprintf(texto, sizeof texto, "%d", c.valor);
-        int w = text_length(r.fonte, texto), h = text_height(r.fonte);
+        if (c.tipo == Chamada::NUMERO_CENTRO)
+          std::snprintf(texto, sizeof texto, FORMATO_PONTUACAO, c.valor);
+        int w = text_length(tela->r.fonte, texto), h = text_height(tela->r.fonte);
         int x = c.tipo == Chamada::TEXTO ? c.x : c.x - w / 2;
-        BITMAP* caixa = create_sub_bitmap(r.telaJogo, 0, 0, w, h);
+        BITMAP* caixa = create_sub_bitmap(tela->r.telaJogo, 0, 0, w, h);
         m.subs.push_back(caixa);
         m.blocos.push_back({buffer, caixa, x, c.y, false});
         m.bytes += area(buffer, caixa, x, c.y);
@@ -150,15 +151,16 @@ void moveMemoria(const Memoria& m) {
 }
 
 BITMAP* pessoa(int codigo) {
-  BITMAP* const figuras[] = {r.mulher, r.homem, r.mulherTrans, r.homemTrans, r.genderqueer};
+  BITMAP* const figuras[] = {tela->r.mulher, tela->r.homem, tela->r.mulherTrans, tela->r.homemTrans,
+                             tela->r.genderqueer};
   return figuras[static_cast<int>(categoria(codigo))];
 }
 
 BITMAP* variante(int v, BITMAP* a, BITMAP* b, BITMAP* c) { return v == 1 ? a : v == 2 ? b : c; }
 
 BITMAP* placa(int tipo, int v) {
-  return tipo == PORTA_HOMENS ? variante(v, r.placaH1, r.placaH2, r.placaH3)
-                              : variante(v, r.placaM1, r.placaM2, r.placaM3);
+  return tipo == PORTA_HOMENS ? variante(v, tela->r.placaH1, tela->r.placaH2, tela->r.placaH3)
+                              : variante(v, tela->r.placaM1, tela->r.placaM2, tela->r.placaM3);
 }
 
 // Phase 10 on the play screen: a full queue (50 people), no key held, the time bar full.
@@ -177,36 +179,37 @@ void montaJogo(Cena& c) {
   while (fila.get_tamanhoAtual() > 0) codigos.push_back(fila.retira_elemento());
   const Banheiro& b = c.jogo.b1;
   auto& l = c.chamadas;
-  l.push_back({Chamada::SPRITE, r.telaJogo, 0, 0, nullptr, 0});
+  l.push_back({Chamada::SPRITE, tela->r.telaJogo, 0, 0, nullptr, 0});
   for (int i = int(codigos.size()) - 1; i >= 0; i--)
     l.push_back({Chamada::SPRITE, pessoa(codigos[i]), X_FILA, ALTURA_TELA / 2 - PASSO_FILA * i,
                  nullptr, 0});
-  l.push_back({Chamada::SPRITE, variante(b.get_corEsq(), r.cor1, r.cor2, r.cor3), X_PAREDE_ESQ,
-               Y_PAREDE, nullptr, 0});
+  l.push_back({Chamada::SPRITE, variante(b.get_corEsq(), tela->r.cor1, tela->r.cor2, tela->r.cor3),
+               X_PAREDE_ESQ, Y_PAREDE, nullptr, 0});
   l.push_back({Chamada::SPRITE, placa(b.get_banheiroEsq(), b.get_placaEsq()), X_PLACA_ESQ, Y_PLACA,
                nullptr, 0});
-  l.push_back({Chamada::SPRITE_ESPELHADO, variante(b.get_corDir(), r.cor1, r.cor2, r.cor3),
-               X_PAREDE_DIR, Y_PAREDE, nullptr, 0});
+  l.push_back({Chamada::SPRITE_ESPELHADO,
+               variante(b.get_corDir(), tela->r.cor1, tela->r.cor2, tela->r.cor3), X_PAREDE_DIR,
+               Y_PAREDE, nullptr, 0});
   l.push_back({Chamada::SPRITE, placa(b.get_banheiroDir(), b.get_placaDir()), X_PLACA_DIR, Y_PLACA,
                nullptr, 0});
-  l.push_back({Chamada::SPRITE, r.barraTempo, 0, 0, nullptr, 0});
-  l.push_back({Chamada::SPRITE, r.barra, 0, 0, nullptr, 0});
-  l.push_back({Chamada::SPRITE, r.quadrado, X_ERRO2, Y_ERRO, nullptr, 0});
-  l.push_back({Chamada::SPRITE, r.quadrado, X_ERRO1, Y_ERRO, nullptr, 0});
-  l.push_back({Chamada::TEXTO, nullptr, X_SCORE, Y_SCORE, "SCORE: %d", SCORE_FASE_10});
+  l.push_back({Chamada::SPRITE, tela->r.barraTempo, 0, 0, nullptr, 0});
+  l.push_back({Chamada::SPRITE, tela->r.barra, 0, 0, nullptr, 0});
+  l.push_back({Chamada::SPRITE, tela->r.quadrado, X_ERRO2, Y_ERRO, nullptr, 0});
+  l.push_back({Chamada::SPRITE, tela->r.quadrado, X_ERRO1, Y_ERRO, nullptr, 0});
+  l.push_back({Chamada::TEXTO, nullptr, X_SCORE, Y_SCORE, FORMATO_SCORE, SCORE_FASE_10});
   l.push_back({Chamada::TELA, nullptr, 0, 0, nullptr, 0});
   l.push_back({Chamada::LIMPA, nullptr, 0, 0, nullptr, 0});
 }
 
-// The first second of the countdown: "3".
+// The first second of the countdown.
 void montaContagem(Cena& c) {
   c.jogo = Jogo(buffer);
   c.jogo.jogando = CONTAGEM;
   tempoPause = 0;
-  c.chamadas = {
-      {Chamada::SPRITE, r.telaTransicao, 0, 0, nullptr, 0},
-      {Chamada::TEXTO_CENTRO, nullptr, LARGURA_TELA / 2 + DX_CONTAGEM, Y_CONTAGEM, "3", 0},
-      {Chamada::TELA, nullptr, 0, 0, nullptr, 0}};
+  c.chamadas = {{Chamada::SPRITE, tela->r.telaTransicao, 0, 0, nullptr, 0},
+                {Chamada::TEXTO_CENTRO, nullptr, LARGURA_TELA / 2 + DX_CONTAGEM, Y_CONTAGEM,
+                 TEXTOS_CONTAGEM[0], 0},
+                {Chamada::TELA, nullptr, 0, 0, nullptr, 0}};
 }
 
 // Lost in phase 10, the mouse away from the restart button.
@@ -216,9 +219,9 @@ void montaGameOver(Cena& c) {
   c.jogo.perdeu = true;
   c.jogo.score = SCORE_FASE_10;
   c.chamadas = {
-      {Chamada::SPRITE, r.telaGameOver, 0, 0, nullptr, 0},
+      {Chamada::SPRITE, tela->r.telaGameOver, 0, 0, nullptr, 0},
       {Chamada::NUMERO_CENTRO, nullptr, X_SCORE_FINAL, Y_SCORE_FINAL, nullptr, SCORE_FASE_10},
-      {Chamada::SPRITE, r.botao, X_BOTAO, Y_BOTAO, nullptr, 0},
+      {Chamada::SPRITE, tela->r.botao, X_BOTAO, Y_BOTAO, nullptr, 0},
       {Chamada::TELA, nullptr, 0, 0, nullptr, 0}};
 }
 
@@ -240,7 +243,7 @@ void confere(Cena& c, const char* nome) {
   clear_bitmap(buffer);
   clear_bitmap(screen);
   Jogo antes = c.jogo;
-  passo(c.jogo, r);
+  passo(c.jogo, tela->r);
   bool ok = iguais(screen, pelaBiblioteca);
   bool mesmoEstado = c.jogo.jogando == antes.jogando && c.jogo.perdeu == antes.perdeu &&
                      c.jogo.f1.get_tamanhoAtual() == antes.f1.get_tamanhoAtual();
@@ -256,7 +259,7 @@ void confere(Cena& c, const char* nome) {
 
 void passoDoJogo(benchmark::State& s, Cena* c) {
   for (auto _ : s) {
-    passo(c->jogo, r);
+    passo(c->jogo, tela->r);
     benchmark::ClobberMemory();
   }
 }
@@ -328,16 +331,10 @@ int main(int argc, char** argv) {
     pastas.emplace_back(a.substr(11, dois - 11), a.substr(dois + 1));
   }
 
-  install_allegro(SYSTEM_NONE, &errno, atexit);
-  set_color_depth(32);
-  telaFalsa.w = LARGURA_TELA;
-  telaFalsa.h = ALTURA_TELA;
-  gfx_driver = &telaFalsa;
-  screen = create_bitmap(LARGURA_TELA, ALTURA_TELA);
-  buffer = create_bitmap(LARGURA_TELA, ALTURA_TELA);
-  if (chdir(GAME_DIR) != 0) desiste("cannot enter the game folder " GAME_DIR " (build it first)");
-  char erro[4608];
-  if (!carregaRecursos(r, erro, sizeof erro)) desiste(erro);
+  TelaDoJogo semJanela(GAME_DIR);
+  if (!semJanela.erro.empty()) desiste((semJanela.erro + " (build the game first)").c_str());
+  tela = &semJanela;
+  buffer = semJanela.buffer;
 
   montaJogo(cenaJogo);
   montaContagem(cenaContagem);
@@ -365,6 +362,5 @@ int main(int argc, char** argv) {
 
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  liberaRecursos(r);
   return 0;
 }

@@ -25,7 +25,7 @@ out=$build/bench-results
 mkdir -p "$out"
 # The tests' harness (Xvfb, screenshots, pictures, reading the screen, the seeded player) serves
 # the benchmarks too.
-export PYTHONPATH=$top/tests/lib TEXT_INK=$build/bench/text_ink
+export PYTHONPATH=$top/tests/lib TEXT_INK=$build/tests/support/text_ink
 
 echo "bench: load average $(cut -d' ' -f1-3 /proc/loadavg) (figures are steady below ~0.5)"
 mapfile -t pictures < <(python3 "$top/bench/codificacoes.py" "$build/game" "$out/pictures")
@@ -34,7 +34,7 @@ mapfile -t pictures < <(python3 "$top/bench/codificacoes.py" "$build/game" "$out
   --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/quadro.json" --benchmark_out_format=json
 python3 "$top/bench/janela.py" --exe "$build/game/fila-banheiro" --game-dir "$build/game" \
-  --measurer "$build/bench/libmedidor.so" --first-frame "$build/bench/primeiro_quadro" \
+  --measurer "$build/tests/support/libmedidor.so" --first-frame "$build/bench/primeiro_quadro" \
   --screen-copy "$build/bench/envio_tela" \
   --runs "${BENCH_STARTUP_RUNS:-9}" --work "$out" --out "$out/janela.json" >/dev/null
 echo
@@ -44,8 +44,7 @@ windows=${WINDOWS_BUILD_DIR:-$top/build-windows}
 zip=$windows/fila-banheiro-windows.zip
 if [ ! -f "$zip" ]; then
   echo "bench: no $zip (./scripts/windows.sh): the Windows build is not measured"
-elif ! command -v wine64 >/dev/null && [ ! -x /usr/lib/wine/wine64 ] && ! command -v wine >/dev/null
-then
+elif ! "$top/scripts/wine.sh" >/dev/null; then
   echo "bench: no Wine on this machine: the Windows build is not measured"
 else
   # The zip brought up to date with the sources, and the copy of the game that counts passes.
@@ -53,7 +52,7 @@ else
   echo
   python3 "$top/bench/janela_wine.py" --zip "$zip" \
     --measured-exe "$windows/game/bench/fila-banheiro-medido.exe" --exe "$build/game/fila-banheiro" \
-    --game-dir "$build/game" --measurer "$build/bench/libmedidor.so" \
+    --game-dir "$build/game" --measurer "$build/tests/support/libmedidor.so" \
     --runs "${BENCH_STARTUP_RUNS:-9}" --work "$out" --out "$out/wine.json" | tee -a "$out/tabela.md"
 fi
 

@@ -63,19 +63,20 @@ for g in "$@"; do
   packages+=("${lista[@]}")
 done
 
-# Wine: wine64 up to Debian 13, wine alone after it; a release with neither still builds the
-# Windows zip, and the tests under Wine say they were skipped.
+# Wine: the first of its packages (scripts/wine.sh) this release has, unless one is installed.
 # Each tool's output is read whole: with pipefail, a `grep -q` that stops reading early would
 # fail the pipeline whenever the tool was still writing (apt-cache on Debian 13).
-if [[ " $* " == *" windows "* ]] &&
-   [[ $'\n'$(dpkg-query -W -f='${db:Status-Abbrev}\n' wine64 wine 2>/dev/null) != *$'\n'ii* ]]
-then
-  for w in wine64 wine; do
-    if [[ $(apt-cache policy "$w" 2>/dev/null) == *"Candidate: "[0-9]* ]]; then
-      packages+=("$w")
-      break
-    fi
-  done
+if [[ " $* " == *" windows "* ]]; then
+  mapfile -t wines < <("$(dirname "$0")/wine.sh" --packages)
+  if [[ $'\n'$(dpkg-query -W -f='${db:Status-Abbrev}\n' "${wines[@]}" 2>/dev/null) != *$'\n'ii* ]]
+  then
+    for w in "${wines[@]}"; do
+      if [[ $(apt-cache policy "$w" 2>/dev/null) == *"Candidate: "[0-9]* ]]; then
+        packages+=("$w")
+        break
+      fi
+    done
+  fi
 fi
 
 # One query for all: the check runs before every build, so it must be quick.

@@ -17,46 +17,12 @@ out=$(cd "$out" && pwd)
 # Debian's emscripten finds its JavaScript tools (acorn) through Debian's node path, which a
 # node from elsewhere does not search.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
-library=$out/allegro-build/build/prefix
-# Only what a browser can have: no X, no sound system, no modules, no add-ons. The checks the
-# library's configure runs by starting a test program cannot run when cross-compiling to the
-# web: their results are given.
-library_options=(
-  -DCMAKE_BUILD_TYPE=Release -DSHARED=OFF -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF
-  -DWANT_DOCS=OFF -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF
-  -DWANT_X11=OFF -DWANT_ALSA=OFF -DWANT_OSS=OFF -DWANT_JACK=OFF -DWANT_SGIAUDIO=OFF
-  -DWANT_MODULES=OFF -DRT_LIBRARY=c -DALLEGRO_USE_CONSTRUCTOR=1
-)
-
-build_library() {
-  local tarball=$1 work=$out/allegro-build
-  echo "web: building the library with emcc (a few minutes, once)"
-  rm -rf "$work"
-  mkdir -p "$work/src"
-  tar -xzf "$tarball" -C "$work/src" --strip-components=1
-  emcmake cmake -S "$work/src" -B "$work/build" -DCMAKE_INSTALL_PREFIX="$library" \
-    "${library_options[@]}" -DCMAKE_POLICY_VERSION_MINIMUM=3.5 \
-    -Wno-dev -Wno-deprecated --no-warn-unused-cli >"$work/configure.log" 2>&1 || {
-    tail -n 30 "$work/configure.log" >&2
-    exit 1
-  }
-  cmake --build "$work/build" -j"$(nproc)" >"$work/build.log" 2>&1 || {
-    tail -n 30 "$work/build.log" >&2
-    exit 1
-  }
-  cmake --install "$work/build" >/dev/null
-  rm -rf "$work/src"
-}
-
-tarball=$("$top/scripts/allegro-source.sh" "$out")
-# Built again whenever the tarball, its options or the compiler change.
-compiler=$(emcc --version)
-stamp=$( (cat "$tarball"; echo "${library_options[*]}"; echo "${compiler%%$'\n'*}") |
-  sha256sum | cut -d' ' -f1)
-if [ "$(cat "$library/stamp" 2>/dev/null)" != "$stamp" ]; then
-  build_library "$tarball"
-  echo "$stamp" >"$library/stamp"
-fi
+# Only what a browser can have: no X, no sound system, no modules. The checks the library's
+# configure runs by starting a test program cannot run when cross-compiling to the web: their
+# results are given.
+library=$("$top/scripts/allegro-build.sh" web "$out" --compiler emcc -- emcmake cmake \
+  -DWANT_X11=OFF -DWANT_ALSA=OFF -DWANT_OSS=OFF -DWANT_JACK=OFF -DWANT_SGIAUDIO=OFF \
+  -DWANT_MODULES=OFF -DRT_LIBRARY=c -DALLEGRO_USE_CONSTRUCTOR=1)
 
 # The generator runs here and writes the very bytes the Linux game loads.
 cmake -S "$top" -B "$out/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null

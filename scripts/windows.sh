@@ -12,40 +12,10 @@ out=${WINDOWS_BUILD_DIR:-$top/build-windows}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 toolchain=$top/cmake/mingw-w64-x86_64.cmake
-patch=$top/windows/allegro.patch
-# Installed inside its own build folder, which the checks of the source tree skip.
-library=$out/allegro-build/build/prefix
 # A pointer through an integer narrower than itself is cut off above 4 GB on 64-bit Windows.
-library_cflags="-Werror=pointer-to-int-cast -Werror=int-to-pointer-cast"
-
-build_library() {
-  local tarball=$1 work=$out/allegro-build
-  echo "windows: building the library for Windows (a few minutes, once)"
-  rm -rf "$work"
-  mkdir -p "$work/src"
-  tar -xzf "$tarball" -C "$work/src" --strip-components=1
-  patch -d "$work/src" -p1 --quiet <"$patch"
-  cmake -S "$work/src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$library" -DSHARED=OFF \
-    -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \
-    -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF \
-    -DCMAKE_POLICY_VERSION_MINIMUM=3.5 -DCMAKE_C_FLAGS="$library_cflags" \
-    -Wno-dev -Wno-deprecated --no-warn-unused-cli >/dev/null
-  cmake --build "$work/build" -j"$(nproc)" >"$work/build.log" 2>&1 || {
-    tail -n 30 "$work/build.log" >&2
-    exit 1
-  }
-  cmake --install "$work/build" >/dev/null
-  rm -rf "$work/src"
-}
-
-tarball=$("$top/scripts/allegro-source.sh" "$out")
-# Built again whenever the tarball, the changes to it or the toolchain change.
-stamp=$( (cat "$tarball" "$patch" "$toolchain"; echo "$library_cflags") | sha256sum | cut -d' ' -f1)
-if [ "$(cat "$library/stamp" 2>/dev/null)" != "$stamp" ]; then
-  build_library "$tarball"
-  echo "$stamp" >"$library/stamp"
-fi
+library=$("$top/scripts/allegro-build.sh" windows "$out" --patch "$top/windows/allegro.patch" \
+  --toolchain "$toolchain" -- \
+  cmake -DCMAKE_C_FLAGS="-Werror=pointer-to-int-cast -Werror=int-to-pointer-cast")
 
 # The generator runs here and writes the very bytes the Linux game loads.
 cmake -S "$top" -B "$out/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null

@@ -7,10 +7,8 @@
 // can show the check sees a wrong text or a missing picture.
 #include <allegro.h>
 #include <cairo.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,14 +18,15 @@
 #include "Jogo.h"
 #include "Layout.h"
 #include "Recursos.h"
+#include "Regras.h"
+#include "tela_substituta.h"
 
 namespace {
 
 const unsigned SEMENTE = 2026;
-// Phase 3 under way: a long queue, one error made, a third of the time gone.
-const int FASE = 3, PLACAR = 40, ERROS = 1, TEMPO = 27;
-
-GFX_DRIVER janela;  // only so that SCREEN_W/H report the window's size
+// Phase 3 under way: a long queue, four people sent right, one error made, a third of the time
+// gone. The score follows the points a person is worth, as the game's would.
+const int FASE = 3, PLACAR = 4 * PONTOS, ERROS = 1, TEMPO = 27;
 
 int falha(const std::string& o_que) {
   std::fprintf(stderr, "retrato: %s\n", o_que.c_str());
@@ -35,22 +34,6 @@ int falha(const std::string& o_que) {
 }
 
 int rgbDe(int c) { return (getr32(c) << 16) | (getg32(c) << 8) | getb32(c); }
-
-bool salva(BITMAP* b, const char* caminho) {
-  std::error_code e;
-  std::filesystem::create_directories(std::filesystem::path(caminho).parent_path(), e);
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, b->w, b->h);
-  cairo_surface_flush(s);
-  unsigned char* dados = cairo_image_surface_get_data(s);
-  int passo = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < b->h; y++)
-    for (int x = 0; x < b->w; x++)
-      reinterpret_cast<uint32_t*>(dados + y * passo)[x] = rgbDe(getpixel(b, x, y));
-  cairo_surface_mark_dirty(s);
-  bool ok = cairo_surface_write_to_png(s, caminho) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(s);
-  return ok;
-}
 
 // What another release's libraries may change without the look changing: a glyph a pixel
 // narrower or wider, and the shades of smoothed edges. A pixel passes when each of its channels
@@ -133,40 +116,28 @@ int main(int argc, char** argv) {
   for (std::string* p : {&saida, &compara, &falhaPng})
     if (!p->empty()) *p = std::filesystem::absolute(*p).string();
 
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return falha("cannot start Allegro");
-  set_color_depth(32);
-  janela.w = LARGURA_TELA;
-  janela.h = ALTURA_TELA;
-  gfx_driver = &janela;
-  screen = create_bitmap(LARGURA_TELA, ALTURA_TELA);
-  clear_bitmap(screen);
-  BITMAP* buffer = create_bitmap(LARGURA_TELA, ALTURA_TELA);
-  clear_bitmap(buffer);
-
-  if (chdir(pasta.c_str()) != 0) return falha("cannot enter " + pasta);
-  Recursos r;
-  char erro[4608];
-  if (!carregaRecursos(r, erro, sizeof erro)) return falha(erro);
+  TelaDoJogo tela(pasta);
+  if (!tela.erro.empty()) return falha(tela.erro);
 
   // Set-up and the first play pass, then one more pass with the time bar advanced.
   srand(SEMENTE);
-  Jogo j(buffer);
+  Jogo j(tela.buffer);
   j.fase = FASE;
   j.score = pontos;
   j.errou = erros;
   j.jogando = PREPARA_FASE;
-  passo(j, r);
+  passo(j, tela.r);
   tempoFase = TEMPO;
-  passo(j, r);
+  passo(j, tela.r);
 
   int status = 0;
   if (!saida.empty()) {
-    if (!salva(screen, saida.c_str())) status = falha("cannot write " + saida);
+    if (!salvaPng(screen, saida)) status = falha("cannot write " + saida);
   } else {
     std::string primeira;
     long n = diferencas(screen, compara.c_str(), primeira);
     if (n != 0) {
-      if (!falhaPng.empty()) salva(screen, falhaPng.c_str());
+      if (!falhaPng.empty()) salvaPng(screen, falhaPng);
       const std::string tamanho = std::to_string(LARGURA_TELA) + "x" + std::to_string(ALTURA_TELA);
       std::fprintf(stderr, "retrato: %s %s%s; the game draws it as %s\n", compara.c_str(),
                    n < 0 ? ("cannot be read as an " + tamanho + " PNG").c_str()
@@ -179,9 +150,6 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
-  liberaRecursos(r);
-  destroy_bitmap(buffer);
-  destroy_bitmap(screen);
   return status;
 }
 END_OF_MAIN()

@@ -25,23 +25,7 @@ extern int plataforma_som_inicia(void);
 extern int plataforma_som_falta(int quadros);
 extern void plataforma_som_toca(const short* amostras, int quadros);
 extern void plataforma_som_fim(void);
-
-/* Back to the browser until its next animation frame. A hidden tab has none: there a zero
- * timer wakes the game, which the browser slows down as it slows a covered window's, and the
- * timers still count, so a countdown or a phase still ends on time. */
-EM_ASYNC_JS(void, esperaQuadro, (void), {
-  await new Promise(function(acorda) {
-    if (document.hidden) return setTimeout(acorda, 0);
-    function escondida() {
-      if (document.hidden) setTimeout(acorda, 0);
-    }
-    document.addEventListener('visibilitychange', escondida, {once : true});
-    requestAnimationFrame(function() {
-      document.removeEventListener('visibilitychange', escondida);
-      acorda();
-    });
-  });
-});
+extern void plataforma_espera_quadro(void);
 
 #define ID_WEB AL_ID('W', 'E', 'B', ' ')
 static char nada[] = EMPTY_STRING;
@@ -264,7 +248,7 @@ static void apresenta(BITMAP* tela) {
     }
   }
   plataforma_mostra(rgba, tela->w, tela->h);
-  esperaQuadro();
+  plataforma_espera_quadro();
   recebeEventos();
   avancaRelogio();
   alimentaSom();

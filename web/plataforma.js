@@ -16,6 +16,34 @@ mergeInto(LibraryManager.library, {
     if (Module['aoQuadro']) Module['aoQuadro']();
   },
 
+  // Back to the browser until its next animation frame, where it shows the frame just put on
+  // the canvas, as a desktop compositor shows a window's at the display's refresh. A hidden
+  // tab has no animation frames: there a zero timer wakes the game, which the browser slows
+  // down as it slows a covered window's, and the timers still count, so that a countdown or a
+  // phase ends on time. The wake-up goes through the runtime's own callback wrapper, which
+  // ends the runtime when the game's main has returned.
+  plataforma_espera_quadro__deps: ['$safeSetTimeout', '$callUserCallback', '$runtimeKeepalivePush',
+                                   '$runtimeKeepalivePop'],
+  plataforma_espera_quadro: function () {
+    return Asyncify.handleSleep(function (acorda) {
+      if (document.hidden) return safeSetTimeout(acorda, 0);
+      var feito = false;
+      function vai() {
+        if (feito) return;
+        feito = true;
+        document.removeEventListener('visibilitychange', escondida);
+        runtimeKeepalivePop();
+        callUserCallback(acorda);
+      }
+      function escondida() {
+        if (document.hidden) setTimeout(vai, 0);
+      }
+      runtimeKeepalivePush();
+      document.addEventListener('visibilitychange', escondida);
+      requestAnimationFrame(vai);
+    });
+  },
+
   plataforma_define_tecla: function (codigo, scancode) {
     Module['teclas'][UTF8ToString(codigo)] = scancode;
   },

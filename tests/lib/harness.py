@@ -26,6 +26,7 @@ import unittest
 # What a window test needs, in one import: the X server, the X client, pictures, the game.
 from game import SETTLE, WINDOW_NAME, Change, Game, game_paths, judge_interval  # noqa: F401
 from picture import CONVERT, MASK, Image, load_bmp  # noqa: F401
+from sanitizers import SANITIZER_ENV, sanitizer_errors  # noqa: F401
 from xclient import HarnessError  # noqa: F401
 from xserver import Xvfb  # noqa: F401
 
@@ -95,26 +96,3 @@ class GameTestCase(WatchedTestCase):
         if window:
             g.wait_window()
         return g
-
-
-# --- sanitizer reports -----------------------------------------------------------------------
-# The sanitizer build's options: full stacks through the uninstrumented library, so that the
-# suppressions (library.supp, leaks wholly inside library calls) never cover a leak of ours.
-SANITIZER_ENV = {
-    "ASAN_OPTIONS": "detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=40:exitcode=23",
-    # Quoted: the path may hold spaces or colons.
-    "LSAN_OPTIONS": 'suppressions="%s":print_suppressions=1'
-    % os.path.join(os.path.dirname(os.path.abspath(__file__)), "library.supp"),
-    "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-}
-SANITIZER_MARKS = (
-    "ERROR: AddressSanitizer",
-    "ERROR: LeakSanitizer",
-    "runtime error:",
-    "ERROR: UndefinedBehaviorSanitizer",
-)
-
-
-def sanitizer_errors(text):
-    """The report lines of the sanitizers in a program's stderr (empty: no report)."""
-    return [l for l in text.splitlines() if any(m in l for m in SANITIZER_MARKS)]

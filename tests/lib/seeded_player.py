@@ -1,5 +1,5 @@
-"""The seeded automatic player: the game with the pass counter (bench/medidor.c) in it, which
-fixes the random seed, logs every play pass with the score it shows and the start-up steps.
+"""The seeded automatic player: the game with the pass counter (tests/support/medidor.c) in it,
+which fixes the random seed, logs every play pass with the score it shows and the start-up steps.
 Knowing the seed, the player knows every queue and every door without reading the window: it
 plays phases with key presses (XTest) like a person who never errs, each press held until the
 counter shows its score, then counts the passes of the last phase until its time runs out.
@@ -20,6 +20,7 @@ import time
 
 import game
 import regras
+from player import START
 from xclient import HarnessError
 
 SEED = 12345
@@ -28,8 +29,6 @@ PEOPLE_PER_PHASE = regras.PEOPLE_PER_PHASE
 CAPACITY = regras.CAPACITY
 POINTS = regras.POINTS
 LAST_PHASE = 10
-# Start hotspot of the instructions screen (x 271..534, y 476..529).
-START = (400, 500)
 # The measurer's start-up steps in order, each with what ends at it (the benchmark's labels).
 STEPS = [
     ("process start and dynamic linking", "loaded"),

@@ -21,9 +21,12 @@ EXE = "fila-banheiro.exe"
 FOLDER = "fila-banheiro"
 PREFIX_READY = 300  # seconds; a new prefix takes 30-60 s on a busy machine
 MINGW_CC = "x86_64-w64-mingw32-gcc"  # for the tests' own small .exe files
-# Debian 12 and 13 name it wine64; later releases have only wine.
-WINE = ("wine64", "/usr/lib/wine/wine64", "wine")
-NO_WINE = "no Wine on this machine"  # CMake reports a test that prints this as skipped
+# Wine's name differs between releases: scripts/wine.sh finds it.
+FIND_WINE = os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "wine.sh"
+)
+# CMake reports a test that prints this as skipped (tests/wine/CMakeLists.txt reads it here).
+NO_WINE = "no Wine on this machine"
 
 
 def release_zip():
@@ -78,15 +81,12 @@ class Wine:
     def __init__(self, extra_env=None):
         """extra_env: added to the environment of everything in the prefix."""
         self.extra_env = extra_env or {}
-        try:
-            self.wine = _program(*WINE)
-        except harness.HarnessError:
+        found = subprocess.run([FIND_WINE], capture_output=True, text=True)
+        if found.returncode != 0:
             # A release without Wine still builds the zip; its tests say they did not run.
-            print(
-                "SKIPPED: %s (none of %s): the Windows zip is built but not played"
-                % (NO_WINE, ", ".join(WINE))
-            )
-            raise unittest.SkipTest(NO_WINE) from None
+            print("SKIPPED: %s: the Windows zip is built but not played" % NO_WINE)
+            raise unittest.SkipTest(NO_WINE)
+        self.wine = found.stdout.strip()
         self.wineserver = _program(
             "wineserver", "/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver"
         )

@@ -1,51 +1,16 @@
 #include "headless.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <ostream>
+
+#include "tela_substituta.h"
 
 namespace teste {
 
-namespace {
-GFX_DRIVER telaFalsa;
-}  // namespace
-
 void iniciaAllegro(bool comTela) {
-  // Again after a test that started the library with its real system driver, then ended it.
-  if (!system_driver) {
-    install_allegro(SYSTEM_NONE, &errno, atexit);
-    set_color_depth(32);
-  }
-  if (comTela) {
-    telaFalsa.w = 800;
-    telaFalsa.h = 600;
-    gfx_driver = &telaFalsa;
-  } else {
-    gfx_driver = nullptr;
-  }
-}
-
-void salvaPng(BITMAP* bmp, const std::string& caminho) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bmp->w, bmp->h);
-  unsigned char* dados = cairo_image_surface_get_data(s);
-  int passo = cairo_image_surface_get_stride(s);
-  cairo_surface_flush(s);
-  for (int y = 0; y < bmp->h; y++) {
-    auto* linha = reinterpret_cast<uint32_t*>(dados + y * passo);
-    for (int x = 0; x < bmp->w; x++) {
-      int c = getpixel(bmp, x, y);
-      int d = bitmap_color_depth(bmp);
-      linha[x] = (uint32_t(getr_depth(d, c)) << 16) | (uint32_t(getg_depth(d, c)) << 8) |
-                 uint32_t(getb_depth(d, c));
-    }
-  }
-  cairo_surface_mark_dirty(s);
-  cairo_surface_write_to_png(s, caminho.c_str());
-  cairo_surface_destroy(s);
+  ASSERT_TRUE(iniciaSemJanela(comTela)) << "cannot start Allegro";
 }
 
 void salvaSeFalhou(BITMAP* bmp, const std::string& sufixo) {

@@ -6,13 +6,8 @@
 
 namespace teste {
 
-// Installs the library once per process, or again after allegro_exit() (SYSTEM_NONE, 32-bit
-// colour).
-// With comTela, a stand-in driver makes SCREEN_W/SCREEN_H report 800x600 as the window does.
+// iniciaSemJanela (tela_substituta.h), failing the test if the library cannot start.
 void iniciaAllegro(bool comTela = true);
-
-// Writes a bitmap as PNG (used when a drawing test fails, so a person can look at the frame).
-void salvaPng(BITMAP* bmp, const std::string& caminho);
 
 // Saves `bmp` as <test name>.png beside the test output when the current test has failed.
 void salvaSeFalhou(BITMAP* bmp, const std::string& sufixo = "");

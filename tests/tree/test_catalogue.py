@@ -19,6 +19,14 @@ LAYOUT = os.path.join("src", "Layout.h")
 # The window's size as code writes it: (800, 600), "800x600".
 WINDOW_SIZE = re.compile(r"(?<![\w.])(800\s*(?:,|x|×)\s*600)(?![\w.])")
 COMMENT = {".c": "//", ".cpp": "//", ".h": "//", ".py": "#"}
+# A C string literal, and a number in it as digits or spelt out ("vale 10 pontos", "Três
+# erros", "as cinco pessoas"): a count, not a code such as "A4:1" or "%06X". Only a literal
+# of several words is a text; one word alone ("dois") is the generator's own spelling.
+LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
+NUMBER = re.compile(
+    r"(?<![\w#%:.])(\d+|dois|duas|três|quatro|cinco|seis|sete|oito|nove|dez)(?=\s+\w|\s*$)",
+    re.I,
+)
 
 
 def matches(top, pattern, keep, comments=True):
@@ -62,12 +70,37 @@ def window_sizes(top):
     )
 
 
+def picture_numbers(top):
+    """Every number the texts of the tools' pictures write as their own, comments aside: the
+    generator writes a rule's number from the rules (src/Regras.h, src/Categoria.h)."""
+    literals = matches(
+        top,
+        LITERAL,
+        lambda rel: rel.split(os.sep)[0] == "tools" and os.path.splitext(rel)[1] in (".cpp", ".h"),
+        comments=False,
+    )
+    return [
+        (f, n, m.group(1)) for f, n, text in literals if " " in text for m in NUMBER.finditer(text)
+    ]
+
+
 def write_tree(top, files):
     for rel, text in files:
         path = os.path.join(top, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as f:
             f.write(text + "\n")
+
+
+def found_in_cases(finder, cases):
+    """The files of `cases` (file, text, found) that `finder(top)` names in a tree of them."""
+    with tempfile.TemporaryDirectory() as top:
+        write_tree(top, [(rel, text) for rel, text, _ in cases])
+        return {f for f, _, _ in finder(top)}
+
+
+def report(found, source):
+    return "\n".join("%s:%d writes %s: take it from %s" % (f, n, s, source) for f, n, s in found)
 
 
 class OneCatalogue(unittest.TestCase):
@@ -121,11 +154,7 @@ class OneCatalogue(unittest.TestCase):
 class OneLayoutAndRulebook(unittest.TestCase):
     def test_no_code_but_the_layout_writes_the_window_size(self):
         found = window_sizes(tree.TOP)
-        self.assertEqual(
-            found,
-            [],
-            "\n".join("%s:%d writes %s: take it from %s" % (f, n, s, LAYOUT) for f, n, s in found),
-        )
+        self.assertEqual(found, [], report(found, LAYOUT))
 
     def test_the_check_finds_the_size_in_code_and_strings(self):
         cases = [  # (file, text, found)
@@ -139,9 +168,29 @@ class OneLayoutAndRulebook(unittest.TestCase):
             ("tools/u.cpp", "linha(1800, 600); linha(800, 6000); linha(800, 600.5);", False),
             ("README.md", "an 800x600 window", False),
         ]
-        with tempfile.TemporaryDirectory() as top:
-            write_tree(top, [(rel, text) for rel, text, _ in cases])
-            found = {f for f, _, _ in window_sizes(top)}
+        found = found_in_cases(window_sizes, cases)
+        for rel, _, expected in cases:
+            self.assertEqual(rel in found, expected, rel)
+
+    def test_no_picture_writes_a_rule_number_of_its_own(self):
+        found = picture_numbers(tree.TOP)
+        self.assertEqual(found, [], report(found, "src/Regras.h"))
+
+    def test_the_check_finds_a_number_in_a_picture_text(self):
+        cases = [  # (file, text, found)
+            ("tools/a.cpp", 'texto(cr, "Cada pessoa vale 10 pontos.");', True),
+            ("tools/b.cpp", 'texto(cr, "Três erros, ou a barra...");', True),
+            ("tools/c.cpp", 'paragrafo(cr, "Conheça as cinco "\n"pessoas da fila");', True),
+            ("tools/d.cpp", 'escreve(fonte, "SCORE: 120");', True),
+            ("tools/e.cpp", 'texto(cr, "vale " + std::to_string(PONTOS) + " pontos.");', False),
+            ("tools/f.cpp", 'const char* tune = "A4:1 C5:1 -:2";', False),
+            ("tools/g.cpp", 'printf("\\"%s c #%06X\\",", s, c); peca("32..126");', False),
+            ("tools/h.cpp", 'texto(cr, "qualquer uma"); texto(cr, "dezembro, novela");', False),
+            ("tools/k.cpp", 'const char* const palavras[] = {"um", "dois", "três"};', False),
+            ("tools/i.cpp", 'linha(10, 20);  // "vale 10 pontos"', False),
+            ("src/j.cpp", 'texto("vale 10 pontos");', False),
+        ]
+        found = found_in_cases(picture_numbers, cases)
         for rel, _, expected in cases:
             self.assertEqual(rel in found, expected, rel)
 

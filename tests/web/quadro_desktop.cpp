@@ -3,9 +3,7 @@
 // by the game's own code on the desktop's library without a window: what the browser's canvas
 // must show pixel for pixel.
 #include <allegro.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +12,9 @@
 #include "Jogo.h"
 #include "Layout.h"
 #include "Recursos.h"
+#include "tela_substituta.h"
 
 namespace {
-GFX_DRIVER janela;  // only so that SCREEN_W/H report the window's size
-
 int falha(const std::string& o_que) {
   std::fprintf(stderr, "web-quadro: %s\n", o_que.c_str());
   return 2;
@@ -27,20 +24,9 @@ int falha(const std::string& o_que) {
 int main(int argc, char** argv) {
   if (argc < 3) return falha("usage: web-quadro GAME_DIR SCREEN [SCORE]");
   const std::string tela = argv[2];
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return falha("cannot start Allegro");
-  set_color_depth(32);
-  janela.w = LARGURA_TELA;
-  janela.h = ALTURA_TELA;
-  gfx_driver = &janela;
-  screen = create_bitmap(LARGURA_TELA, ALTURA_TELA);
-  BITMAP* buffer = create_bitmap(LARGURA_TELA, ALTURA_TELA);
-  clear_bitmap(screen);
-  clear_bitmap(buffer);
-  if (chdir(argv[1]) != 0) return falha(std::string("cannot enter ") + argv[1]);
-  Recursos r;
-  char erro[4608];
-  if (!carregaRecursos(r, erro, sizeof erro)) return falha(erro);
-  Jogo j(buffer);
+  TelaDoJogo semJanela(argv[1]);
+  if (!semJanela.erro.empty()) return falha(semJanela.erro);
+  Jogo j(semJanela.buffer);
   if (tela == "instrucoes") {
     j.jogando = INSTRUCOES;
   } else if (tela == "identidade") {
@@ -55,7 +41,7 @@ int main(int argc, char** argv) {
   } else {
     return falha("no such screen: " + tela);
   }
-  passo(j, r);
+  passo(j, semJanela.r);
   for (int y = 0; y < SCREEN_H; y++)
     for (int x = 0; x < SCREEN_W; x++) {
       int c = getpixel(screen, x, y);
@@ -63,9 +49,6 @@ int main(int argc, char** argv) {
       std::putchar(getg(c));
       std::putchar(getb(c));
     }
-  liberaRecursos(r);
-  destroy_bitmap(buffer);
-  destroy_bitmap(screen);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 END_OF_MAIN()

@@ -180,10 +180,9 @@ class Layout(PhoneTestCase):
 class TouchGame(PhoneTestCase):
     @harness.timeout(420)
     def test_touch_game(self):
-        """On a phone on its side, by touch alone: one tap starts the game and its music,
-        phase 1 played on the page's keys, both keys held at once, a tap that starts and ends
-        in one instant, three errors, the restart, and every hotspot at its edges at phone
-        scale."""
+        """On a phone on its side, by touch alone: one tap starts the game and its music, phase
+        1 played on the page's keys, both keys held at once, a tap that starts and ends in one
+        instant, three errors, the restart, and every hotspot at its edges at phone scale."""
         with wine.SoundServer() as sound_server:
             # Chromium, as a phone's browser, allows sound only after a gesture, which the
             # start of a touch is not.

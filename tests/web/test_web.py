@@ -204,7 +204,14 @@ class WholeGame(WebTestCase):
             # A fault thrown inside the running game, after its first frame (here from its
             # input queue, read at each frame), shows one line in place of the canvas: the
             # page is never left as it was with the game stopped behind it.
-            b.run("eventos.push({get 0() { throw new Error('falha de teste'); }});")
+            # From a script of the page's own: Chromium reports no rejection of a promise that
+            # code run by the driver rejects.
+            b.run(
+                "const s = document.createElement('script');"
+                ' s.textContent = "eventos.push({get 0() {'
+                " throw new Error('falha de teste'); }});\";"
+                " document.body.appendChild(s);"
+            )
             deadline = time.monotonic() + player.ANSWER
             while g.running() and time.monotonic() < deadline:
                 time.sleep(0.05)

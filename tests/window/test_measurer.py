@@ -1,8 +1,8 @@
-"""The benchmark's pass counter (bench/medidor.c) preloaded into the Linux game: it must still see
-every start-up step the benchmark splits the start into, count play passes, and fix the seed so
-that the seeded player (seeded_player, which the benchmark plays with) knows the queue. A change
-to how the game loads its files or writes its score would otherwise break the benchmark
-unnoticed."""
+"""The benchmark's pass counter (tests/support/medidor.c) preloaded into the Linux game: it must
+still see every start-up step the benchmark splits the start into, count play passes, and fix
+the seed so that the seeded player (seeded_player, which the benchmark plays with) knows the
+queue. A change to how the game loads its files or writes its score would otherwise break the
+benchmark unnoticed."""
 
 import os
 import shutil

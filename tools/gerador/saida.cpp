@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "Textos.h"
 #include "gerador.h"
 
 bool salvaBmp(const Imagem& im, const std::string& caminho) {
@@ -177,7 +178,11 @@ bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& f
   jogo.desenha(im(arquivo::quadrado), X_ERRO2, Y_ERRO);
   jogo.desenha(im(arquivo::quadrado), X_ERRO1, Y_ERRO);
   jogo.desenha(im(arquivo::erro), X_ERRO1, Y_ERRO);
-  jogo.escreve(fonte, "SCORE: 120", X_SCORE, Y_SCORE, false);
+  // Any score the game can show: twelve people sent right.
+  char placar[32], pontuacao[32];
+  std::snprintf(placar, sizeof placar, FORMATO_SCORE, 12 * PONTOS);
+  std::snprintf(pontuacao, sizeof pontuacao, FORMATO_PONTUACAO, 12 * PONTOS);
+  jogo.escreve(fonte, placar, X_SCORE, Y_SCORE, false);
 
   Quadro instrucoes(LARGURA_TELA, ALTURA_TELA);
   instrucoes.desenha(im(arquivo::telaInstrucoes), 0, 0);
@@ -188,10 +193,11 @@ bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& f
   Quadro fim(LARGURA_TELA, ALTURA_TELA);
   fim.desenha(im(arquivo::telaGameOver), 0, 0);
   fim.desenha(im(arquivo::botao), X_BOTAO, Y_BOTAO);
-  fim.escreve(fonte, "120", X_SCORE_FINAL, Y_SCORE_FINAL, true);
+  fim.escreve(fonte, pontuacao, X_SCORE_FINAL, Y_SCORE_FINAL, true);
   Quadro contagem(LARGURA_TELA, ALTURA_TELA);
   contagem.desenha(im(arquivo::telaTransicao), 0, 0);
-  contagem.escreve(fonte, "GO", LARGURA_TELA / 2 + DX_CONTAGEM, Y_CONTAGEM, true);
+  contagem.escreve(fonte, TEXTOS_CONTAGEM[FIM_CONTAGEM - 1], LARGURA_TELA / 2 + DX_CONTAGEM,
+                   Y_CONTAGEM, true);
 
   if (!faltam.empty()) {
     std::fprintf(stderr, "gerador: the contact sheet shows pictures that were not drawn: %s\n",

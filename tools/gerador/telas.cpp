@@ -1,7 +1,9 @@
 // The five backgrounds, each the size of the screen. The game writes black text on some of them, so
 // those places stay clear and light.
 #include <cmath>
+#include <iterator>
 
+#include "Regras.h"
 #include "gerador.h"
 
 using paleta::Cor;
@@ -125,6 +127,26 @@ void corda(cairo_t* cr, double x, double y0, double y1) {
   cairo_stroke(cr);
 }
 
+// A rule's number in the instructions' words, so that the screens tell what Regras.h says:
+// spelt out up to ten, in the gender of what it counts, digits beyond.
+std::string porExtenso(int n, bool feminino) {
+  const char* const palavras[] = {"zero", "um",   "dois", "três", "quatro", "cinco",
+                                  "seis", "sete", "oito", "nove", "dez"};
+  if (n == 1 && feminino) return "uma";
+  if (n == 2 && feminino) return "duas";
+  return n >= 0 && n <= 10 ? palavras[n] : std::to_string(n);
+}
+
+std::string conforme(int n, const std::string& singular, const std::string& plural) {
+  return n == 1 ? singular : plural;
+}
+
+// At the start of a sentence; the words above begin with a plain letter.
+std::string maiuscula(std::string t) {
+  if (!t.empty() && t[0] >= 'a' && t[0] <= 'z') t[0] = static_cast<char>(t[0] - 'a' + 'A');
+  return t;
+}
+
 Imagem fecha(const std::string& nome, cairo_surface_t* s, cairo_t* cr) {
   cairo_destroy(cr);
   Imagem im = paraImagem(nome, s, false);
@@ -222,7 +244,10 @@ Imagem telaInstrucoes() {
   desenhaTecla(cr, "D", 424, 346, 40);
   texto(cr, Fonte::Negrito, 18, "manda para a porta da direita", 474, 372);
   estrela(cr, 46, 403, 9);
-  texto(cr, Fonte::Texto, 16, "Cada pessoa na porta certa vale 10 pontos.", 64, 409);
+  texto(cr, Fonte::Texto, 16,
+        "Cada pessoa na porta certa vale " + std::to_string(PONTOS) +
+            conforme(PONTOS, " ponto.", " pontos."),
+        64, 409);
   cairo_rectangle(cr, 38, 420, 16, 16);
   pintaContorno(cr, paleta::BRANCO, 2);
   cor(cr, {232, 56, 64});
@@ -232,8 +257,10 @@ Imagem telaInstrucoes() {
   cairo_move_to(cr, 50, 424);
   cairo_line_to(cr, 42, 432);
   cairo_stroke(cr);
-  texto(cr, Fonte::Texto, 16, "Três erros, ou a barra de tempo chegar ao fim, terminam o jogo.", 64,
-        433);
+  texto(cr, Fonte::Texto, 16,
+        maiuscula(porExtenso(LIMITE_ERROS, false)) + conforme(LIMITE_ERROS, " erro", " erros") +
+            ", ou a barra de tempo chegar ao fim, terminam o jogo.",
+        64, 433);
   texto(cr, Fonte::Negrito, 16, "!", 46, 457, CENTRO, {232, 56, 64});
   texto(cr, Fonte::Texto, 16,
         "A cada fase as portas trocam de lugar, de placa e de cor: leia as placas!", 64, 457);
@@ -261,9 +288,10 @@ Imagem telaIdentidade() {
   faixa(cr, 16, 14, 620, 60, "QUEM É QUEM NA FILA", 30, paleta::LAVANDA);
   usaFonte(cr, Fonte::Negrito, 16);
   cor(cr, paleta::TINTA);
+  const int pessoas = static_cast<int>(std::size(FAIXAS));
   paragrafo(cr,
-            "Cada pessoa usa o banheiro do gênero com que se identifica. Conheça as cinco "
-            "pessoas da fila e a porta de cada uma.",
+            "Cada pessoa usa o banheiro do gênero com que se identifica. Conheça as " +
+                porExtenso(pessoas, true) + " pessoas da fila e a porta de cada uma.",
             24, 104, 600, 21);
   botaoInicio(cr);
   texto(cr, Fonte::Negrito, 13, "voltar", X_BOTAO + 37, Y_BOTAO + 110, CENTRO);
