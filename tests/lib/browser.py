@@ -730,19 +730,11 @@ class Page(game.Playable):
     def ended(self):
         return "the page ended the game (it says %r)" % self.notice()
 
-    def click(self, x, y, answered, what, timeout=game.ANSWER, park=game.PARK):
-        """The left button pressed at (x, y) on the canvas, held until answered() returns
-        something, which it returns; then the pointer goes to `park`."""
-        got = self._held(
-            lambda: self._pointer(self._at("tela", x, y), {"type": "pointerDown", "button": 0}),
-            lambda: self._pointer({"type": "pointerUp", "button": 0}),
-            answered,
-            what,
-            timeout,
-        )
-        if park:
-            self.move(*park)
-        return got
+    def button_down(self, x, y):
+        self._pointer(self._at("tela", x, y), {"type": "pointerDown", "button": 0})
+
+    def button_up(self):
+        self._pointer({"type": "pointerUp", "button": 0})
 
     def click_button(self):
         """A click on the page's own button."""

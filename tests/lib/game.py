@@ -92,7 +92,8 @@ class Playable:
     (browser.Page). Both keep their last captures for a failure's report, wait for a screen,
     and hold a key or the button until the screen answers. A subclass reads the screen
     (screenshot), says whether the game runs (running, ended), lets it run (let_run), presses
-    and releases keys (key_down, key_up) and says what else a failure's report shows (report)."""
+    and releases keys and the button (key_down, key_up, button_down, button_up, move) and says
+    what else a failure's report shows (report)."""
 
     # Seconds a key or the button is held down, and left up after, at the least (as many more
     # as it takes the game to see it): the game must see it up before the next press.
@@ -173,6 +174,15 @@ class Playable:
         return self._held(
             lambda: self.key_down(key), lambda: self.key_up(key), answered, what, timeout
         )
+
+    def click(self, x, y, answered, what, timeout=ANSWER, park=PARK):
+        """The left button pressed at (x, y) of the game's screen (button_down) and held until
+        answered() (e.g. shows(...)) returns something, which it returns; then the pointer goes
+        to `park`."""
+        got = self._held(lambda: self.button_down(x, y), self.button_up, answered, what, timeout)
+        if park:
+            self.move(*park)
+        return got
 
     def save_screenshots(self, folder, prefix):
         os.makedirs(folder, exist_ok=True)
@@ -411,21 +421,13 @@ class Game(Playable):
     def move(self, x, y):
         self.x.conn.move(self.window, x, y)
 
-    def click(self, x, y, answered, what, timeout=ANSWER, park=PARK):
-        """Left button pressed at (x, y) in window coordinates and held until answered() (e.g.
-        shows(...)) returns something, which it returns; then the pointer goes to `park`."""
+    def button_down(self, x, y):
         self.move(x, y)
         self.let_run(0.05)
-        got = self._held(
-            lambda: self.x.conn.button(1, True),
-            lambda: self.x.conn.button(1, False),
-            answered,
-            what,
-            timeout,
-        )
-        if park:
-            self.move(*park)
-        return got
+        self.x.conn.button(1, True)
+
+    def button_up(self):
+        self.x.conn.button(1, False)
 
     def close(self):
         """The window's close button, as a window manager reports it."""
