@@ -276,6 +276,36 @@ class WebKitSoak(WebTestCase):
         self.assertEqual(errors, [], "errors in the console")
 
 
+class SuspendedAudio(WebTestCase):
+    # Every AudioContext kept suspended, as an engine that never allows the page sound does.
+    NEVER_RESUMED = """<script>
+for (const nome of ['AudioContext', 'webkitAudioContext']) {
+  const Original = window[nome];
+  if (!Original) continue;
+  window[nome] = class extends Original {
+    constructor(...a) { super(...a); super.suspend(); }
+    resume() { return new Promise(() => {}); }
+  };
+}
+</script>"""
+
+    @harness.timeout(180)
+    def test_suspended_audio(self):
+        """A page whose AudioContext never runs plays the game silently: the countdown and a
+        whole phase go as with sound, and nothing is reported."""
+        b = self.browser()
+        site = self.serve()
+        site.prelude = self.NEVER_RESUMED
+        g = self.open(b, site)
+        p = self.player(g)
+        p.start()
+        p.check_countdown(p.countdown())
+        p.play_phase()
+        self.assertEqual(b.run("return audio && audio.state"), "suspended")
+        errors = [e for e in b.read_console() if e["level"] == "error"]
+        self.assertEqual(errors, [], "errors in the console")
+
+
 class DamagedSite(WebTestCase):
     """In Chromium; its subclasses at the end run it in the other engines."""
 
