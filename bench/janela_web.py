@@ -9,6 +9,10 @@
    counts the frames the game copies to the canvas (one per play pass).
 3. Size: the bytes a player downloads, gzipped as a web server sends them, and the wasm with
    the limited Asyncify the site uses against the whole program instrumented.
+4. Pace: the CPU time of all the browser's processes, in turns of CPU_SECONDS each, with the
+   tab on the instructions screen, in play and on a reference page that puts one 800x600
+   picture on a canvas per animation frame; and the frames the game draws per second against
+   the browser's animation frames.
 
 Needs GAME_DIR and TEXT_INK, to read the canvas as the tests do. Prints a table for
 docs/PERFORMANCE.md and writes the figures as JSON.
@@ -19,6 +23,7 @@ import gzip
 import json
 import os
 import statistics
+import tempfile
 import time
 
 import browser
@@ -51,6 +56,110 @@ def load_times(b, site, runs):
     return times
 
 
+CPU_SECONDS = 10
+CPU_TURNS = 3
+# The reference: what a page that only shows a frame at each animation frame costs.
+REFERENCE = """<!doctype html><html><body style="margin:0;background:#202020">
+<canvas id="tela" width="800" height="600"></canvas><script>
+const c = document.getElementById('tela').getContext('2d', { alpha: false });
+const picture = new ImageData(800, 600);
+for (let i = 0; i < picture.data.length; i += 4) {
+  picture.data[i] = i % 251; picture.data[i + 1] = i % 241; picture.data[i + 2] = i % 239;
+  picture.data[i + 3] = 255;
+}
+window.quadros = 0;
+(function frame() {
+  c.putImageData(picture, 0, 0);
+  window.quadros++;
+  requestAnimationFrame(frame);
+})();
+</script></body></html>"""
+COUNT_FRAMES = """
+const done = arguments[arguments.length - 1];
+const seconds = arguments[0];
+let raf = 0;
+const q = window.quadros || 0, t = performance.now();
+(function f() {
+  raf++;
+  if (performance.now() - t < seconds * 1000) requestAnimationFrame(f);
+  else done([raf, (window.quadros || 0) - q, (performance.now() - t) / 1000]);
+})();
+"""
+
+
+def descendants(pid):
+    """pid and every process below it."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            children.setdefault(int(fields[1]), []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        todo += children.get(p, [])
+    return found
+
+
+def cpu_ticks(pids):
+    ticks = {}
+    for p in pids:
+        try:
+            with open("/proc/%d/stat" % p) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            ticks[p] = int(fields[11]) + int(fields[12])  # utime, stime
+        except OSError:
+            pass
+    return ticks
+
+
+def busy(b, seconds):
+    """(cores used by all of the browser's processes, animation frames/s, frames drawn/s) over
+    `seconds`."""
+    root = b.driver.service.process.pid
+    before = cpu_ticks(descendants(root))
+    start = time.monotonic()
+    raf, drawn, took = b.driver.execute_async_script(COUNT_FRAMES, seconds)
+    after = cpu_ticks(descendants(root))
+    used = sum(t - before.get(p, 0) for p, t in after.items())
+    return used / os.sysconf("SC_CLK_TCK") / (time.monotonic() - start), raf / took, drawn / took
+
+
+def pace(site, screen):
+    """Medians over CPU_TURNS interleaved turns of {what: (cores, animation frames/s, frames
+    drawn/s)} for the reference page, the instructions screen and play."""
+    folder = tempfile.mkdtemp(prefix="fila-bench-")
+    with open(os.path.join(folder, "index.html"), "w") as f:
+        f.write(REFERENCE)
+    reference = browser.Site(folder)
+    b = browser.Browser()
+    b.driver.set_script_timeout(CPU_SECONDS + 30)
+    turns = {"reference": [], "instructions": [], "play": []}
+    try:
+        for _ in range(CPU_TURNS):
+            b.driver.get(reference.url)
+            time.sleep(1)
+            turns["reference"].append(busy(b, CPU_SECONDS))
+            page = b.open(site)
+            page.wait_for(lambda s: screen.is_screen(s, "instructions"), 15, "the instructions")
+            time.sleep(1)
+            turns["instructions"].append(busy(b, CPU_SECONDS))
+            page.click(*START, page.shows(lambda s: screen.is_screen(s, "countdown")), "countdown")
+            page.wait_for(lambda s: screen.screen(s) == "play", 15, "play", 0.05)
+            turns["play"].append(busy(b, CPU_SECONDS))  # the phase's 12 s run out after
+    finally:
+        b.quit()
+        reference.stop()
+    return {
+        k: tuple(statistics.median(t[i] for t in v) for i in range(3)) for k, v in turns.items()
+    }
+
+
 def play(b, site, screen):
     """Passes per second in phase LAST_PHASE: (median of 0.5 s windows, overall, seconds)."""
     b.driver.execute_cdp_cmd(
@@ -58,13 +167,7 @@ def play(b, site, screen):
         {"source": "Date.now = () => %d * 1000;" % SEED},
     )
     page = b.open(site)
-    # Counts the frames the game copies, from the page's side.
-    page.d.execute_script(
-        "window.quadros = 0;"
-        " const ctx = document.getElementById('tela').getContext('2d');"
-        " const put = ctx.putImageData.bind(ctx);"
-        " ctx.putImageData = (...a) => { window.quadros++; put(...a); };"
-    )
+    # The page counts the frames the game copies to the screen (window.quadros).
     phases = Phases(musl_rand(SEED))
     page.wait_for(lambda s: screen.is_screen(s, "instructions"), 15, "the instructions screen")
     page.click(*START, page.shows(lambda s: screen.is_screen(s, "countdown")), "the countdown")
@@ -113,6 +216,7 @@ def main():
             median, overall, seconds = play(b, site, screen)
         finally:
             b.quit()
+        paced = pace(site, screen)
     finally:
         site.stop()
     fig = {
@@ -129,6 +233,10 @@ def main():
         "download_gzip_bytes": sum(s[1] for s in sizes.values()),
         "wasm_limited_bytes": sizes["fila-banheiro.wasm"][0],
         "wasm_whole_bytes": os.path.getsize(args.whole_asyncify_wasm),
+        "pace": {
+            k: dict(zip(("cores", "animation_frames_per_s", "frames_per_s"), v))
+            for k, v in paced.items()
+        },
     }
     with open(args.out, "w") as f:
         json.dump(fig, f, indent=1)
@@ -139,8 +247,20 @@ def main():
     print("|---|---:|---:|")
     print(
         "| play passes per second, phase %d, %d people queued (median of 0.5 s) | %.0f /s"
-        " | ≥ 60 /s |" % (LAST_PHASE, fig["play_people"], median)
+        " | the display's frames |" % (LAST_PHASE, fig["play_people"], median)
     )
+    ref = paced["reference"][0]
+    for what in ("instructions", "play"):
+        cores, raf, drawn = paced[what]
+        print(
+            "| %s: cores used by all of the browser's processes (median of %d turns of %d s)"
+            " / the reference page's %.2f | %.2f, %.1f times | ≤ 1.5 times |"
+            % (what, CPU_TURNS, CPU_SECONDS, ref, cores, cores / ref)
+        )
+        print(
+            "| %s: frames drawn per second / animation frames | %.1f / %.1f (%+.0f %%) | ± 10 %% |"
+            % (what, drawn, raf, (drawn - raf) * 100.0 / raf)
+        )
     print(
         "| load to the first instructions frame, cache off (median of %d) | %.0f ms | < 1500 ms |"
         % (len(loads), fig["load_ms_median"])
