@@ -1,8 +1,50 @@
-# cmake -DMODELO=index.html -DSITE=folder -P Pagina.cmake: writes SITE/index.html from the
-# page, with the size and SHA-256 of the .wasm and .data the game was just linked into.
-foreach(parte wasm data)
+# cmake -DWEB=web -DJOGO=folder -DSITE=folder -P Pagina.cmake
+# Writes the site in SITE from the game just linked in JOGO (with icones.cmake, the icons'
+# sizes web/CMakeLists.txt gives the site): its .js, its .wasm and .data
+# gzipped (a host that compresses nothing still sends them small), and from the templates in
+# WEB the page, told the size and SHA-256 of each file as the game reads it, the manifest and
+# the service worker. Run again over a changed JOGO, it writes the next build.
+set(COR_FUNDO "#202020")
+set(NOME "Fila do Banheiro")
+set(NOME_CURTO "Fila")
+include(${JOGO}/icones.cmake)
+
+# The names earlier builds wrote the .wasm and .data under are not left beside the new ones.
+file(REMOVE ${SITE}/fila-banheiro.wasm ${SITE}/fila-banheiro.data)
+configure_file(${JOGO}/fila-banheiro.js ${SITE}/fila-banheiro.js COPYONLY)
+set(versao)
+foreach(parte js wasm data)
   string(TOUPPER ${parte} P)
-  file(SIZE ${SITE}/fila-banheiro.${parte} TAMANHO_${P})
-  file(SHA256 ${SITE}/fila-banheiro.${parte} SHA_${P})
+  set(arquivo ${JOGO}/fila-banheiro.${parte})
+  file(SIZE ${arquivo} TAMANHO_${P})
+  file(SHA256 ${arquivo} SHA_${P})
+  string(APPEND versao ${SHA_${P}})
+  if(NOT parte STREQUAL js)
+    # -n: no name or time in the header, so the same build gives the same bytes.
+    execute_process(COMMAND gzip -9 -n -c ${arquivo} OUTPUT_FILE ${SITE}/fila-banheiro.${parte}.gz
+                    RESULT_VARIABLE falhou)
+    if(falhou)
+      message(FATAL_ERROR "gzip failed on ${arquivo}")
+    endif()
+    file(SIZE ${SITE}/fila-banheiro.${parte}.gz ENVIADO_${P})
+  endif()
 endforeach()
-configure_file(${MODELO} ${SITE}/index.html @ONLY)
+set(ENVIADO_JS ${TAMANHO_JS})
+# The build's name for its cache: any file changed makes a new one.
+string(SHA256 VERSAO "${versao}")
+string(SUBSTRING ${VERSAO} 0 16 VERSAO)
+
+set(icones)
+foreach(n ${ICONES_MANIFESTO})
+  foreach(tipo "icone;any" "icone-mascaravel;maskable")
+    list(GET tipo 0 nome)
+    list(GET tipo 1 uso)
+    list(APPEND icones
+      "    { \"src\": \"${nome}-${n}.png\", \"sizes\": \"${n}x${n}\", \"type\": \"image/png\", \"purpose\": \"${uso}\" }")
+  endforeach()
+endforeach()
+list(JOIN icones ",\n" ICONES)
+
+configure_file(${WEB}/index.html ${SITE}/index.html @ONLY)
+configure_file(${WEB}/manifest.webmanifest ${SITE}/manifest.webmanifest @ONLY)
+configure_file(${WEB}/sw.js ${SITE}/sw.js COPYONLY)
