@@ -58,6 +58,8 @@ class Site:
     frame a Page posted is in `frame`, the bytes sent so far (headers and bodies) in `sent`.
 
     port: the same as an earlier Site's, for the same origin (its caches, its service worker).
+    down: set, the host is gone for every file (each request closed unanswered), while a page
+    can still post its frames.
     compress: served as a host that compresses does: every file gzipped on the fly with
     Content-Encoding, but a .gz file sent as it is, with Content-Encoding: gzip, as many static
     hosts do with files already compressed."""
@@ -66,6 +68,7 @@ class Site:
         self.frame = None
         self.sent = 0
         self.compress = compress
+        self.down = False
         handler = functools.partial(Quiet, self, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.port = self.server.server_address[1]
@@ -105,6 +108,9 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        if self.site.down:
+            self.close_connection = True
+            return
         path = self.translate_path(self.path)
         if not self.site.compress or not os.path.isfile(path):
             return super().do_GET()

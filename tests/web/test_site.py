@@ -118,7 +118,7 @@ class PlainHost(SiteTestCase):
     def test_plain_host(self):
         """A host that compresses nothing, on the throttled network: at most 1 MiB before the
         first frame within 8 s, the bar and its line moving; the manifest and its icons; with
-        the server stopped a reload plays; a new build replaces the old whole, online and then
+        the host gone a reload plays; a new build replaces the old whole, online and then
         offline."""
         folder = self.copy_site()
         b = self.browser()
@@ -153,16 +153,16 @@ class PlainHost(SiteTestCase):
         apple = d.execute_script("return document.querySelector('link[rel=apple-touch-icon]').href")
         self.assertEqual(png_size(os.path.join(folder, apple[len(site.url) :])), (180, 180))
 
-        # Offline: the server stopped, a reload plays from the cache.
+        # Offline: the host gone, a reload plays from the cache.
         first = self.wait_kept(page)
-        site.stop()
+        site.down = True
         offline = self.open_page(b, site)
         self.assertIsNotNone(offline.state()["frame"], "offline: %r" % offline.notice())
         self.plays(offline)
 
         # A second build: the same game with its code changed, written by the build's own page
-        # step; served on the same address, the next visit is that build, and so is the one
-        # after with the server stopped, its files alone in the cache.
+        # step; the next visit is that build, and so is the one after with the host gone, its
+        # files alone in the cache.
         game = os.path.join(os.path.dirname(folder), "jogo")
         shutil.copytree(os.environ["WEB_GAME"], game)
         with open(os.path.join(game, "fila-banheiro.js"), "a", encoding="utf-8") as f:
@@ -178,8 +178,7 @@ class PlainHost(SiteTestCase):
             ],
             check=True,
         )
-        site = browser.Site(folder, port=site.port)
-        self.addCleanup(site.stop)
+        site.down = False
         for visit in ("the second build", "the second build offline"):
             page = self.open_page(b, site)
             self.assertIsNotNone(page.state()["frame"], "%s: %r" % (visit, page.notice()))
@@ -189,8 +188,7 @@ class PlainHost(SiteTestCase):
             js = [k for k in kept if "fila-banheiro.js" in k]
             self.assertEqual(len(js), 1, kept)
             self.assertNotIn(js[0], first, "the first build's code is kept")
-            if visit == "the second build":
-                site.stop()
+            site.down = True
         self.plays(page)
 
 
