@@ -41,7 +41,10 @@ class SiteFiles(unittest.TestCase):
         needs_site(self)
         with open(os.path.join(SITE, "index.html"), encoding="utf-8") as f:
             page = f.read()
-        self.assertEqual(re.findall(r"\w+://", page), [], "index.html names another site")
+        # The one address it names is where a page opened from a file asks to be served.
+        self.assertEqual(
+            re.findall(r"\w+://(?!127\.0\.0\.1:)", page), [], "index.html names another site"
+        )
         for url in re.findall(r'(?:src|href)="([^"]*)"', page):
             self.assertNotRegex(url, r"^/|:", "index.html loads %s" % url)
         for name in FILES[1:]:
