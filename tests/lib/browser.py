@@ -186,6 +186,11 @@ class Browser:
             },
         )
 
+    def forget_http_cache(self):
+        """The browser's HTTP cache emptied, as after a while its pages are no longer fresh;
+        the sites' own caches are kept."""
+        self.driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+
     def read_console(self):
         """Every console entry so far, kept in self.console."""
         self.console += self.driver.get_log("browser")

@@ -93,15 +93,19 @@ class SiteTestCase(WebTestCase):
         return page.d.execute_async_script(CACHES)
 
     def wait_kept(self, page, timeout=30):
-        """This build's cache, once it holds the page and its files and is the only one."""
-        version = page.d.execute_script("return VERSAO")
+        """This build's cache, once it holds the page and the game's files and is the only one;
+        its keys."""
+        version, files = page.d.execute_script(
+            "return [VERSAO,"
+            " Object.keys(ARQUIVOS).map((n) => new URL(chave(n), location.href).href)]"
+        )
         deadline = time.monotonic() + timeout
         while True:
             found = self.caches(page)
             names = list(found)
             if len(names) == 1 and names[0].endswith(" " + version):
                 keys = found[names[0]]
-                if page.site.url in keys and len(keys) >= 6:
+                if set(files + [page.site.url]) <= set(keys):
                     return keys
             if time.monotonic() > deadline:
                 self.fail("the site was not kept in its cache: %s" % found)
@@ -153,9 +157,11 @@ class PlainHost(SiteTestCase):
         apple = d.execute_script("return document.querySelector('link[rel=apple-touch-icon]').href")
         self.assertEqual(png_size(os.path.join(folder, apple[len(site.url) :])), (180, 180))
 
-        # Offline: the host gone, a reload plays from the cache.
+        # Offline: the host gone, and the browser's own cache too (it keeps a page only for a
+        # while), a reload plays from the site's cache.
         first = self.wait_kept(page)
         site.down = True
+        b.forget_http_cache()
         offline = self.open_page(b, site)
         self.assertIsNotNone(offline.state()["frame"], "offline: %r" % offline.notice())
         self.plays(offline)
@@ -189,6 +195,7 @@ class PlainHost(SiteTestCase):
             self.assertEqual(len(js), 1, kept)
             self.assertNotIn(js[0], first, "the first build's code is kept")
             site.down = True
+            b.forget_http_cache()
         self.plays(page)
 
 
