@@ -202,7 +202,8 @@ class PlainHost(SiteTestCase):
 class CompressingHost(SiteTestCase):
     def test_compressing_host(self):
         """A host that compresses, on the throttled network: its files inflated once, the first
-        frame as the desktop's; then the page opened from its folder says how to serve it."""
+        frame as the desktop's; the page opened from its folder says how to serve it; and where
+        the browser has no cache or service worker for the page, it loads from the network."""
         b = self.browser()
         site = browser.Site(SITE, compress=True)
         self.addCleanup(site.stop)
@@ -222,3 +223,21 @@ class CompressingHost(SiteTestCase):
         self.assertIn(command.replace("build-web/site", '"%s/"' % folder), line)
         self.assertIn("servidor web", line)
         self.assertNotIn("\n", line)
+
+        # As in a frame or a browser that allows the site neither.
+        b.driver.execute_cdp_cmd(
+            "Page.addScriptToEvaluateOnNewDocument",
+            {
+                "source": "delete Navigator.prototype.serviceWorker;"
+                " delete Window.prototype.caches; delete window.caches;"
+            },
+        )
+        bare = browser.Site(SITE)
+        self.addCleanup(bare.stop)
+        page = self.open_page(b, bare)
+        self.assertEqual(
+            page.d.execute_script("return [typeof caches, 'serviceWorker' in navigator]"),
+            ["undefined", False],
+        )
+        self.assertIsNotNone(page.state()["frame"], "without a cache: %r" % page.notice())
+        self.player(page).wait_screen("instructions")
