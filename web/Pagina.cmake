@@ -1,12 +1,20 @@
 # cmake -DWEB=web -DJOGO=folder -DSITE=folder -P Pagina.cmake
 # Writes the site in SITE from the game just linked in JOGO (with icones.cmake, the icons'
-# sizes web/CMakeLists.txt gives the site): its .js, its .wasm and .data
-# gzipped (a host that compresses nothing still sends them small), and from the templates in
-# WEB the page, told the size and SHA-256 of each file as the game reads it, the manifest and
-# the service worker. Run again over a changed JOGO, it writes the next build.
+# sizes web/CMakeLists.txt gives the site): its .js, its .wasm and .data gzipped (a host that
+# compresses nothing still sends them small), and from the templates in WEB the page, told the
+# size and SHA-256 of each file as the game reads it, the manifest and the service worker. Run
+# again over a changed JOGO, it writes the next build.
 set(COR_FUNDO "#202020")
-set(NOME "Fila do Banheiro")
 set(NOME_CURTO "Fila")
+# The name and the Portuguese description the desktop menu gives the game.
+file(STRINGS ${WEB}/../packaging/fila-banheiro.desktop.in entrada REGEX "^(Name|Comment\\[pt_BR\\])=")
+foreach(linha ${entrada})
+  if(linha MATCHES "^Name=(.*)")
+    set(NOME "${CMAKE_MATCH_1}")
+  elseif(linha MATCHES "^Comment\\[pt_BR\\]=(.*)")
+    set(DESCRICAO "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
 include(${JOGO}/icones.cmake)
 
 # The names earlier builds wrote the .wasm and .data under are not left beside the new ones.
