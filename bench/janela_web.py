@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """The site in headless Chromium (tests/lib/browser.py), served from 127.0.0.1:
 
-1. Load: the page opened with the browser's cache off, from navigation to the first frame the
-   game copies to the canvas (the instructions screen); several runs, median.
+1. Load: a first visit (the browser's cache off, the site's own cache and service worker
+   cleared before each) from navigation to the first frame the game copies to the canvas (the
+   instructions screen), several runs, median; the same at 1.6 Mbit/s and 150 ms (DevTools'
+   throttling), from a host that compresses nothing and from one that does, with the bytes
+   each sends; and a second visit, from the site's cache.
 2. Play: the page's clock is fixed at start-up, so the game's seed (time(0)) is known and
    emscripten's rand() (musl's) gives every queue; phases 1-9 are played with key presses like
    a person who never errs, then phase 10 (50 people queued) is left alone while the page
    counts the frames the game copies to the canvas (one per play pass).
-3. Size: the bytes a player downloads, gzipped as a web server sends them, and the wasm with
-   the limited Asyncify the site uses against the whole program instrumented.
+3. Size: the files the page loads, and the wasm with the limited Asyncify the site uses
+   against the whole program instrumented.
 4. Pace: the CPU time of all the browser's processes, in turns of CPU_SECONDS each, with the
    tab on the instructions screen, in play and on a reference page that puts one 800x600
    picture on a canvas per animation frame; and the frames the game draws per second against
@@ -19,7 +22,6 @@ docs/PERFORMANCE.md and writes the figures as JSON.
 """
 
 import argparse
-import gzip
 import json
 import os
 import statistics
@@ -32,7 +34,16 @@ from seeded_player import CAPACITY, LAST_PHASE, PEOPLE_PER_PHASE, START, Phases,
 
 SEED = 12345
 # What the page loads; the folder holds the instruments' licence too, which no page asks for.
-LOADED = ["index.html", "fila-banheiro.js", "fila-banheiro.wasm", "fila-banheiro.data", "icone.png"]
+LOADED = [
+    "index.html",
+    "fila-banheiro.js",
+    "fila-banheiro.wasm.gz",
+    "fila-banheiro.data.gz",
+    "icone.png",
+    "manifest.webmanifest",
+    "sw.js",
+]
+SLOW_KBIT, SLOW_LATENCY_MS = 1600, 150
 
 
 def musl_rand(seed):
@@ -46,14 +57,61 @@ def musl_rand(seed):
     return rand
 
 
+def forget(b, site):
+    """The site's cache and service worker gone, as before a first visit."""
+    b.driver.execute_cdp_cmd(
+        "Storage.clearDataForOrigin",
+        {"origin": site.url.rstrip("/"), "storageTypes": "cache_storage,service_workers"},
+    )
+
+
 def load_times(b, site, runs):
     b.driver.execute_cdp_cmd("Network.enable", {})
     b.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
     times = []
     for _ in range(runs):
+        forget(b, site)
         page = b.open(site)
         times.append(page.state()["frame"])
+    b.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
     return times
+
+
+def slow_first_visit(folder, compress):
+    """A fresh browser's first visit at SLOW_KBIT: (first frame in ms, bytes the host sent by
+    then)."""
+    site = browser.Site(folder, compress=compress)
+    b = browser.Browser()
+    try:
+        b.throttle(SLOW_KBIT, SLOW_LATENCY_MS)
+        page = b.open(site, 120)
+        return page.state()["frame"], site.sent
+    finally:
+        b.quit()
+        site.stop()
+
+
+def second_visits(b, site, runs):
+    """First frames of visits after the first, the site kept in its cache; and the bytes the
+    host sent for each."""
+    page = b.open(site)
+    version = page.d.execute_script("return VERSAO")
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        names = page.d.execute_async_script(
+            "const done = arguments[0]; caches.keys().then(done, () => done([]));"
+        )
+        if any(n.endswith(" " + version) for n in names) and len(names) == 1:
+            break
+        time.sleep(0.2)
+    time.sleep(1)  # the page and its manifest stored last
+    times, sent = [], []
+    for _ in range(runs):
+        before = site.sent
+        page = b.open(site)
+        times.append(page.state()["frame"])
+        sent.append(site.sent - before)
+    return times, sent
 
 
 CPU_SECONDS = 10
@@ -190,6 +248,7 @@ def play(b, site, screen):
 def main():
     a = argparse.ArgumentParser()
     a.add_argument("--site", required=True)
+    a.add_argument("--wasm", required=True)
     a.add_argument("--whole-asyncify-wasm", required=True)
     a.add_argument("--game-dir", required=True)
     a.add_argument("--runs", type=int, default=9)
@@ -203,12 +262,14 @@ def main():
     for n in names:
         with open(os.path.join(args.site, n), "rb") as f:
             data = f.read()
-        sizes[n] = (len(data), len(gzip.compress(data, 9)))
+        sizes[n] = len(data)
+    slow = {compress: slow_first_visit(args.site, compress) for compress in (False, True)}
     site = browser.Site(args.site)
     try:
         b = browser.Browser()
         try:
             loads = load_times(b, site, args.runs)
+            again, again_sent = second_visits(b, site, args.runs)
         finally:
             b.quit()
         b = browser.Browser()
@@ -228,10 +289,17 @@ def main():
         "play_passes_per_s_median": median,
         "play_passes_per_s_overall": overall,
         "play_seconds_measured": seconds,
+        "second_visit_ms": again,
+        "second_visit_ms_median": statistics.median(again),
+        "second_visit_bytes_median": statistics.median(again_sent),
+        "slow_kbit": SLOW_KBIT,
+        "slow_latency_ms": SLOW_LATENCY_MS,
+        "slow_plain_first_frame_ms": slow[False][0],
+        "slow_plain_bytes": slow[False][1],
+        "slow_compressing_first_frame_ms": slow[True][0],
+        "slow_compressing_bytes": slow[True][1],
         "files": sizes,
-        "download_bytes": sum(s[0] for s in sizes.values()),
-        "download_gzip_bytes": sum(s[1] for s in sizes.values()),
-        "wasm_limited_bytes": sizes["fila-banheiro.wasm"][0],
+        "wasm_limited_bytes": os.path.getsize(args.wasm),
         "wasm_whole_bytes": os.path.getsize(args.whole_asyncify_wasm),
         "pace": {
             k: dict(zip(("cores", "animation_frames_per_s", "frames_per_s"), v))
@@ -262,15 +330,27 @@ def main():
             % (what, drawn, raf, (drawn - raf) * 100.0 / raf)
         )
     print(
-        "| load to the first instructions frame, cache off (median of %d) | %.0f ms | < 1500 ms |"
+        "| first visit, to the first instructions frame (median of %d) | %.0f ms | < 1500 ms |"
         % (len(loads), fig["load_ms_median"])
     )
     print(
-        "| what the page downloads, gzipped (%.0f KiB unpacked) | %.0f KiB | < 1536 KiB |"
-        % (fig["download_bytes"] / kib, fig["download_gzip_bytes"] / kib)
+        "| second visit, from the site's cache (median of %d; %.0f KiB sent) | %.0f ms | |"
+        % (len(again), fig["second_visit_bytes_median"] / kib, fig["second_visit_ms_median"])
     )
+    for key, host in (("plain", "compresses nothing"), ("compressing", "compresses")):
+        print(
+            "| first visit at %.1f Mbit/s, %d ms, from a host that %s: bytes sent by the first"
+            " frame / the first frame | %.0f KiB / %.1f s | ≤ 1024 KiB / < 8 s |"
+            % (
+                SLOW_KBIT / 1000,
+                SLOW_LATENCY_MS,
+                host,
+                fig["slow_%s_bytes" % key] / kib,
+                fig["slow_%s_first_frame_ms" % key] / 1000,
+            )
+        )
     for n in names:
-        print("| %s | %.0f KiB, %.0f KiB gzipped | |" % (n, sizes[n][0] / kib, sizes[n][1] / kib))
+        print("| %s | %.1f KiB | |" % (n, sizes[n] / kib))
     lim, whole = fig["wasm_limited_bytes"], fig["wasm_whole_bytes"]
     print(
         "| wasm, Asyncify limited to the yielding functions / whole program | %.0f KiB / %.0f KiB"

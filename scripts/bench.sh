@@ -8,8 +8,10 @@
 #     start-up and play passes per second of the .exe under Wine against the Linux game, in
 #     the same run;
 #  4. bench/janela_web.py, when the site is there (scripts/web.sh): the site in headless
-#     Chromium: load to the first frame, play passes per second at phase 10, the bytes a player
-#     downloads, and the wasm with limited against whole-program Asyncify;
+#     Chromium: a first visit to the first frame, from 127.0.0.1 and throttled from a host that
+#     compresses nothing and one that does, with the bytes each sends; a second visit from the
+#     site's cache; play passes per second at phase 10; and the wasm with limited against
+#     whole-program Asyncify;
 # and prints the tables of docs/PERFORMANCE.md. Figures are only meaningful on a quiet machine.
 # BENCH_REPETITIONS (default 10) and BENCH_STARTUP_RUNS (default 9) trade time for steadiness.
 set -euo pipefail
@@ -65,7 +67,8 @@ else
   echo
   # Debian's python3-selenium is the system Python's.
   /usr/bin/python3 "$top/bench/janela_web.py" \
-    --site "$web/site" --whole-asyncify-wasm "$web/whole-asyncify/site/fila-banheiro.wasm" \
+    --site "$web/site" --wasm "$web/game/jogo/fila-banheiro.wasm" \
+    --whole-asyncify-wasm "$web/whole-asyncify/jogo/fila-banheiro.wasm" \
     --game-dir "$build/game" --runs "${BENCH_STARTUP_RUNS:-9}" --out "$out/web.json" |
     tee -a "$out/tabela.md"
 fi

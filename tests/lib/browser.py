@@ -6,6 +6,7 @@ A Page stands where the window tests have a harness.Game, so the shared automati
 plays the site as it plays the desktop game."""
 
 import functools
+import gzip
 import http.server
 import os
 import shutil
@@ -54,13 +55,24 @@ fetch('%s', { method: 'POST', body: rgba }).then((r) => done(r.ok), () => done(f
 
 class Site:
     """A folder served on 127.0.0.1 by Python's own server, quietly, until stop(); the last
-    frame a Page posted is in `frame`."""
+    frame a Page posted is in `frame`, the bytes sent so far (headers and bodies) in `sent`.
 
-    def __init__(self, folder):
+    port: the same as an earlier Site's, for the same origin (its caches, its service worker).
+    down: set, the host is gone for every file (each request closed unanswered), while a page
+    can still post its frames.
+    compress: served as a host that compresses does: every file gzipped on the fly with
+    Content-Encoding, but a .gz file sent as it is, with Content-Encoding: gzip, as many static
+    hosts do with files already compressed."""
+
+    def __init__(self, folder, compress=False, port=0):
         self.frame = None
+        self.sent = 0
+        self.compress = compress
+        self.down = False
         handler = functools.partial(Quiet, self, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        self.port = self.server.server_address[1]
+        self.url = "http://127.0.0.1:%d/" % self.port
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 
@@ -69,13 +81,49 @@ class Site:
         self.server.server_close()
 
 
+class Counted:
+    """A socket's writer that adds what it writes to the site's count."""
+
+    def __init__(self, site, out):
+        self.site, self.out = site, out
+
+    def write(self, data):
+        self.site.sent += len(data)
+        return self.out.write(data)
+
+    def __getattr__(self, name):
+        return getattr(self.out, name)
+
+
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def __init__(self, site, *args, **kwargs):
         self.site = site
         super().__init__(*args, **kwargs)
 
+    def setup(self):
+        super().setup()
+        self.wfile = Counted(self.site, self.wfile)
+
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        if self.site.down:
+            self.close_connection = True
+            return
+        path = self.translate_path(self.path)
+        if not self.site.compress or not os.path.isfile(path):
+            return super().do_GET()
+        with open(path, "rb") as f:
+            body = f.read()
+        if not path.endswith(".gz"):
+            body = gzip.compress(body)
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
     def do_POST(self):
         self.site.frame = self.rfile.read(int(self.headers["Content-Length"]))
@@ -109,18 +157,40 @@ class Browser:
         self.driver.set_script_timeout(30)
         self.console = []
 
-    def open(self, site, timeout=30):
-        """Loads the page a Site serves; returns a Page once the game has shown its first frame
-        or the page has put up its line."""
-        self.driver.get(site.url)
+    def open(self, site, timeout=30, url=None, while_loading=None):
+        """Loads the page a Site serves (or `url`); returns a Page once the game has shown its
+        first frame or the page has put up its line. while_loading(page) is called as it waits."""
+        self.driver.get(url or site.url)
         page = Page(self, site)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             state = page.state()
             if state["frame"] is not None or not state["canvas"]:
                 return page
+            if while_loading:
+                while_loading(page)
             time.sleep(0.05)
         raise harness.HarnessError("the page showed neither the game nor a line in %gs" % timeout)
+
+    def throttle(self, kbit_per_s=None, latency_ms=0):
+        """The page's network as DevTools emulates it: kbit_per_s each way after latency_ms for
+        each request; None for the machine's own."""
+        rate = kbit_per_s * 1000 / 8 if kbit_per_s else -1
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd(
+            "Network.emulateNetworkConditions",
+            {
+                "offline": False,
+                "latency": latency_ms,
+                "downloadThroughput": rate,
+                "uploadThroughput": rate,
+            },
+        )
+
+    def forget_http_cache(self):
+        """The browser's HTTP cache emptied, as after a while its pages are no longer fresh;
+        the sites' own caches are kept."""
+        self.driver.execute_cdp_cmd("Network.clearBrowserCache", {})
 
     def read_console(self):
         """Every console entry so far, kept in self.console."""
