@@ -13,8 +13,8 @@
 3. Size: the files the page loads, and the wasm with the limited Asyncify the site uses
    against the whole program instrumented.
 4. Pace: the CPU time of all the browser's processes, in turns of CPU_SECONDS each, with the
-   tab on the instructions screen, in play and on a reference page that puts one 800x600
-   picture on a canvas per animation frame; and the frames the game draws per second against
+   tab on the instructions screen, in play and on a reference page that puts one picture of the
+   game's size on a canvas per animation frame; and the frames the game draws per second against
    the browser's animation frames.
 
 Needs GAME_DIR and TEXT_INK, to read the canvas as the tests do. Prints a table for
@@ -118,9 +118,9 @@ CPU_SECONDS = 10
 CPU_TURNS = 3
 # The reference: what a page that only shows a frame at each animation frame costs.
 REFERENCE = """<!doctype html><html><body style="margin:0;background:#202020">
-<canvas id="tela" width="800" height="600"></canvas><script>
+<canvas id="tela" width="LARGURA" height="ALTURA"></canvas><script>
 const c = document.getElementById('tela').getContext('2d', { alpha: false });
-const picture = new ImageData(800, 600);
+const picture = new ImageData(LARGURA, ALTURA);
 for (let i = 0; i < picture.data.length; i += 4) {
   picture.data[i] = i % 251; picture.data[i + 1] = i % 241; picture.data[i + 2] = i % 239;
   picture.data[i + 3] = 255;
@@ -131,7 +131,11 @@ window.quadros = 0;
   window.quadros++;
   requestAnimationFrame(frame);
 })();
-</script></body></html>"""
+</script></body></html>""".replace(
+    "LARGURA", str(browser.W)
+).replace(
+    "ALTURA", str(browser.H)
+)
 COUNT_FRAMES = """
 const done = arguments[arguments.length - 1];
 const seconds = arguments[0];

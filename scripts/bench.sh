@@ -10,8 +10,9 @@
 #  4. bench/janela_web.py, when the site is there (scripts/web.sh): the site in headless
 #     Chromium: a first visit to the first frame, from 127.0.0.1 and throttled from a host that
 #     compresses nothing and one that does, with the bytes each sends; a second visit from the
-#     site's cache; play passes per second at phase 10; and the wasm with limited against
-#     whole-program Asyncify;
+#     site's cache; play passes per second at phase 10; the tab's CPU on the instructions
+#     screen and in play beside a reference page's, and the frames it draws per second against
+#     the browser's animation frames; and the wasm with limited against whole-program Asyncify;
 # and prints the tables of docs/PERFORMANCE.md. Figures are only meaningful on a quiet machine.
 # BENCH_REPETITIONS (default 10) and BENCH_STARTUP_RUNS (default 9) trade time for steadiness.
 set -euo pipefail
