@@ -8,6 +8,7 @@ import shutil
 import tempfile
 import time
 
+import browser
 import harness
 import phone
 import player
@@ -373,6 +374,39 @@ class SmallWindow(PhoneTestCase):
             % (hidden, shot.until - hidden_at)
         )
         p.click((BACK_AREA[0], BACK_AREA[2]), "instructions")
+
+    @harness.timeout(120)
+    def test_in_a_frame(self):
+        """In a game site's 640x480 frame of another origin: a click on the site's page around
+        it takes the keys away, and the game's page says so; a click on the frame's margin
+        gives them back."""
+        folder = tempfile.mkdtemp(prefix="fila-web-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        game = self.serve()
+        with open(os.path.join(folder, "index.html"), "w") as f:
+            f.write(
+                '<!doctype html><body style="margin:0"><p id="fora">A game site</p>'
+                '<iframe src="%s" width="640" height="480" style="border:0"></iframe>' % game.url
+            )
+        host = self.serve(folder)
+        b = self.browser()
+        d = b.driver
+        d.get(host.url)
+        frame = d.find_element(browser.By.TAG_NAME, "iframe")
+        d.switch_to.frame(frame)
+        deadline = time.monotonic() + 30
+        while not d.execute_script("return window.primeiroQuadro"):
+            self.assertLess(time.monotonic(), deadline, "the game did not start in the frame")
+            time.sleep(0.05)
+        line = "return [document.hasFocus(), document.getElementById('foco').hidden]"
+        d.switch_to.default_content()
+        browser.ActionChains(d).click(d.find_element(browser.By.ID, "fora")).perform()
+        d.switch_to.frame(frame)
+        self.assertEqual(d.execute_script(line), [False, False], "no line once the keys are gone")
+        d.switch_to.default_content()
+        browser.ActionChains(d).move_to_element_with_offset(frame, -300, 0).click().perform()
+        d.switch_to.frame(frame)
+        self.assertEqual(d.execute_script(line), [True, True], "the margin's click: no keys")
 
     @staticmethod
     def key(g, kind, key, code, modifiers=0):
