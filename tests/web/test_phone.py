@@ -168,6 +168,18 @@ class Layout(PhoneTestCase):
                 problems.append("the canvas could be wider: %r px left over" % gaps)
             if w < 799.5 and landscape and min(gaps) > 1 and ax + aw + 24 < x:
                 problems.append("the canvas could be larger: %r px left over" % gaps)
+        # No scrolling, zooming, selection or long-press menu over the game and its keys.
+        styles = d.execute_script(
+            "return Array.from(document.querySelectorAll('#tela, [data-tecla]'), (e) => {"
+            " const s = getComputedStyle(e); return [e.id || e.dataset.tecla, s.touchAction,"
+            " s.userSelect || s.webkitUserSelect]; })"
+        )
+        for name, touch_action, select in styles:
+            if touch_action != "none" or select != "none":
+                problems.append(
+                    "%s lets a gesture through (touch-action %s, user-select %s)"
+                    % (name, touch_action, select)
+                )
         upright_phone = touch and (bottom - top) > (right - left) and (right - left) < 600
         if phone.box(d, "#girar")[4] != upright_phone:
             problems.append(
