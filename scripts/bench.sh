@@ -7,10 +7,13 @@
 #  3. bench/janela_wine.py, when the Windows zip is there (scripts/windows.sh) and Wine too:
 #     start-up and play passes per second of the .exe under Wine against the Linux game, in
 #     the same run;
-#  4. bench/janela_web.py, when the site is there (scripts/web.sh): the site in each browser
-#     engine installed (Chromium, Firefox ESR, WebKitGTK): load to the first frame, play passes
-#     per second at phase 10; the bytes a player downloads, and the wasm with limited against
-#     whole-program Asyncify;
+#  4. bench/janela_web.py, when the site is there (scripts/web.sh): the site in headless
+#     Chromium: a first visit to the first frame, from 127.0.0.1 and throttled from a host that
+#     compresses nothing and one that does, with the bytes each sends; a second visit from the
+#     site's cache; play passes per second at phase 10, in Firefox ESR and WebKitGTK too; the
+#     tab's CPU on the instructions screen and in play beside a reference page's, and the
+#     frames it draws per second against the browser's animation frames; and the wasm with
+#     limited against whole-program Asyncify;
 # and prints the tables of docs/PERFORMANCE.md. Figures are only meaningful on a quiet machine.
 # BENCH_REPETITIONS (default 10) and BENCH_STARTUP_RUNS (default 9) trade time for steadiness.
 set -euo pipefail
@@ -66,7 +69,8 @@ else
   echo
   # Debian's python3-selenium is the system Python's.
   /usr/bin/python3 "$top/bench/janela_web.py" \
-    --site "$web/site" --whole-asyncify-wasm "$web/whole-asyncify/site/fila-banheiro.wasm" \
+    --site "$web/site" --wasm "$web/game/jogo/fila-banheiro.wasm" \
+    --whole-asyncify-wasm "$web/whole-asyncify/jogo/fila-banheiro.wasm" \
     --game-dir "$build/game" --runs "${BENCH_STARTUP_RUNS:-9}" --out "$out/web.json" |
     tee -a "$out/tabela.md"
 fi

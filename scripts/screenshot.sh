@@ -7,3 +7,8 @@ build=${BUILD_DIR:-$top/build}
 "$top/scripts/build.sh" retrato >/dev/null
 "$build/tools/retrato" "$build/game" "$top/docs/screenshot.png"
 echo "docs/screenshot.png redrawn"
+# The site's pictures, when it is built (scripts/web.sh): the page on a phone and on a desktop.
+site=${WEB_BUILD_DIR:-$top/build-web}/site
+if [ -f "$site/index.html" ]; then
+  PYTHONPATH=$top/tests/lib /usr/bin/python3 "$top/tools/retratos_web.py" "$site" "$top/docs"
+fi

@@ -238,16 +238,22 @@ static void (*copiaMascarada)(BITMAP*, BITMAP*, int, int, int, int, int, int);
 
 /* The frame to the canvas, then the browser's turn. */
 static void apresenta(BITMAP* tela) {
+  int mudou = FALSE;
   for (int y = 0; y < tela->h; y++) {
     const unsigned int* de = (const unsigned int*)tela->line[y];
     unsigned int* para = rgba + y * tela->w;
     for (int x = 0; x < tela->w; x++) {
       unsigned int p = de[x];
-      para[x] = 0xFF000000u | ((p >> _rgb_r_shift_32) & 0xFF) |
-                (((p >> _rgb_g_shift_32) & 0xFF) << 8) | (((p >> _rgb_b_shift_32) & 0xFF) << 16);
+      unsigned int q = 0xFF000000u | ((p >> _rgb_r_shift_32) & 0xFF) |
+                       (((p >> _rgb_g_shift_32) & 0xFF) << 8) |
+                       (((p >> _rgb_b_shift_32) & 0xFF) << 16);
+      mudou |= para[x] != q;
+      para[x] = q;
     }
   }
-  plataforma_mostra(rgba, tela->w, tela->h);
+  /* A frame like the last one is not handed to the canvas again: the browser then has nothing
+   * to paint (a screen waiting for the player, play between two steps of the time bar). */
+  plataforma_mostra(mudou ? rgba : NULL, tela->w, tela->h);
   plataforma_espera_quadro();
   recebeEventos();
   avancaRelogio();

@@ -10,9 +10,12 @@ mergeInto(LibraryManager.library, {
     Module['contexto2d'] = canvas.getContext('2d', { alpha: false });
   },
 
+  // A frame of the game, the canvas's new picture or null when it is the same as the last.
   plataforma_mostra: function (rgba, largura, altura) {
-    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, largura * altura * 4);
-    Module['contexto2d'].putImageData(new ImageData(bytes, largura, altura), 0, 0);
+    if (rgba) {
+      var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, largura * altura * 4);
+      Module['contexto2d'].putImageData(new ImageData(bytes, largura, altura), 0, 0);
+    }
     if (Module['aoQuadro']) Module['aoQuadro']();
   },
 

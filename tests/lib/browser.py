@@ -13,6 +13,7 @@ shared automatic player plays the site as it plays the desktop game."""
 import base64
 import functools
 import glob
+import gzip
 import http.server
 import json
 import os
@@ -99,16 +100,28 @@ def start(engine, env=None, flags=()):
 
 class Site:
     """A folder served on 127.0.0.1 by Python's own server, quietly, until stop(); the last
-    frame a Page posted is in `frame`. `prelude`, when set, goes into index.html before the
-    page's own head; cache=False: no file may be kept, so that every load downloads them all."""
+    frame a Page posted is in `frame`, the bytes sent so far (headers and bodies) in `sent`.
 
-    def __init__(self, folder, cache=True):
+    prelude: when set, goes into index.html before the page's own head (the page's console
+    where a driver cannot report it, a fixed clock).
+    port: the same as an earlier Site's, for the same origin (its caches, its service worker).
+    down: set, the host is gone for every file (each request closed unanswered), while a page
+    can still post its frames.
+    compress: served as a host that compresses does: every file gzipped on the fly with
+    Content-Encoding, but a .gz file sent as it is, with Content-Encoding: gzip, as many static
+    hosts do with files already compressed."""
+
+    def __init__(self, folder, compress=False, port=0):
         self.frame = None
+        self.sent = 0
         self.prelude = ""
-        self.folder, self.cache = folder, cache
+        self.folder = folder
+        self.compress = compress
+        self.down = False
         handler = functools.partial(Quiet, self, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        self.port = self.server.server_address[1]
+        self.url = "http://127.0.0.1:%d/" % self.port
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 
@@ -117,29 +130,56 @@ class Site:
         self.server.server_close()
 
 
+class Counted:
+    """A socket's writer that adds what it writes to the site's count."""
+
+    def __init__(self, site, out):
+        self.site, self.out = site, out
+
+    def write(self, data):
+        self.site.sent += len(data)
+        return self.out.write(data)
+
+    def __getattr__(self, name):
+        return getattr(self.out, name)
+
+
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def __init__(self, site, *args, **kwargs):
         self.site = site
         super().__init__(*args, **kwargs)
 
+    def setup(self):
+        super().setup()
+        self.wfile = Counted(self.site, self.wfile)
+
     def log_message(self, *args):
         pass
 
-    def end_headers(self):
-        if not self.site.cache:
-            self.send_header("Cache-Control", "no-store")
-        super().end_headers()
-
     def do_GET(self):
-        if not self.site.prelude or self.path not in ("/", "/index.html"):
+        if self.site.down:
+            self.close_connection = True
+            return
+        path = self.translate_path(self.path)
+        if self.site.prelude and self.path.split("?")[0] in ("/", "/index.html"):
+            with open(os.path.join(self.site.folder, "index.html"), "rb") as f:
+                page = f.read().replace(b"<head>", b"<head>" + self.site.prelude.encode(), 1)
+            return self.send(page, "text/html; charset=utf-8")
+        if not self.site.compress or not os.path.isfile(path):
             return super().do_GET()
-        with open(os.path.join(self.site.folder, "index.html"), "rb") as f:
-            page = f.read().replace(b"<head>", b"<head>" + self.site.prelude.encode(), 1)
+        with open(path, "rb") as f:
+            body = f.read()
+        self.send(body if path.endswith(".gz") else gzip.compress(body), self.guess_type(path))
+
+    def send(self, body, kind):
         self.send_response(200)
-        self.send_header("Content-Type", "text/html; charset=utf-8")
-        self.send_header("Content-Length", str(len(page)))
+        self.send_header("Content-Type", kind)
+        if self.site.compress:
+            self.send_header("Content-Encoding", "gzip")
+            body = body if body[:2] == b"\x1f\x8b" else gzip.compress(body)
+        self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(page)
+        self.wfile.write(body)
 
     def do_POST(self):
         self.site.frame = self.rfile.read(int(self.headers["Content-Length"]))
@@ -162,16 +202,18 @@ class Browser:
     def __init__(self):
         self.console = []
 
-    def open(self, site, timeout=30):
-        """Loads the page a Site serves; returns a Page once the game has shown its first frame
-        or the page has put up its line."""
-        self.navigate(site.url)
+    def open(self, site, timeout=30, url=None, while_loading=None):
+        """Loads the page a Site serves (or `url`); returns a Page once the game has shown its
+        first frame or the page has put up its line. while_loading(page) is called as it waits."""
+        self.navigate(url or site.url)
         page = Page(self, site)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             state = page.state()
             if state["frame"] is not None or not state["canvas"]:
                 return page
+            if while_loading:
+                while_loading(page)
             time.sleep(0.05)
         raise harness.HarnessError("the page showed neither the game nor a line in %gs" % timeout)
 
@@ -281,6 +323,26 @@ class Chromium(_Selenium):
 
     def cdp(self, command, params=None):
         return self.driver.execute_cdp_cmd(command, params or {})
+
+    def throttle(self, kbit_per_s=None, latency_ms=0):
+        """The page's network as DevTools emulates it: kbit_per_s each way after latency_ms for
+        each request; None for the machine's own."""
+        rate = kbit_per_s * 1000 / 8 if kbit_per_s else -1
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd(
+            "Network.emulateNetworkConditions",
+            {
+                "offline": False,
+                "latency": latency_ms,
+                "downloadThroughput": rate,
+                "uploadThroughput": rate,
+            },
+        )
+
+    def forget_http_cache(self):
+        """The browser's HTTP cache emptied, as after a while its pages are no longer fresh;
+        the sites' own caches are kept."""
+        self.driver.execute_cdp_cmd("Network.clearBrowserCache", {})
 
     LEVELS = {"SEVERE": "error", "WARNING": "warning"}
 

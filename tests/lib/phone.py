@@ -17,24 +17,25 @@ SIZES = {
     "tablet-portrait": (768, 1024, 2, True),
     "tablet-landscape": (1024, 768, 2, True),
     "window-640x480": (640, 480, 1, False),
+    "window-1024x768": (1024, 768, 1, False),
     "desktop-1920x1080": (1920, 1080, 1, False),
 }
 # The page's touch keys for the player's keys.
 TOUCH_KEYS = {"a": "KeyA", "d": "KeyD"}
 
 
-def emulate(driver, size, insets=None):
+def emulate(driver, size, insets=None, ratio=None):
     """Makes the browser's page the device `size` (a SIZES name); `insets`, where Chromium
     offers it, is the notch's safe area {top, right, bottom, left} in CSS px. Returns whether
     the insets were applied. Takes effect for the page's layout at once, for its touch screen
-    at the next load."""
-    w, h, ratio, touch = SIZES[size]
+    at the next load. `ratio` stands for the device's own pixel ratio."""
+    w, h, own, touch = SIZES[size]
     driver.execute_cdp_cmd(
         "Emulation.setDeviceMetricsOverride",
         {
             "width": w,
             "height": h,
-            "deviceScaleFactor": ratio,
+            "deviceScaleFactor": ratio or own,
             "mobile": touch,
             "screenWidth": w,
             "screenHeight": h,

@@ -8,6 +8,7 @@ import shutil
 import tempfile
 import time
 
+import browser
 import harness
 import phone
 import player
@@ -120,7 +121,8 @@ class Layout(PhoneTestCase):
             )
         self.assertEqual(faults, [])
 
-    def layout_problems(self, d, size, area, touch):
+    @staticmethod
+    def layout_problems(d, size, area, touch):
         left, top, right, bottom = area
         problems = []
         x, y, w, h, _ = phone.box(d, "#tela")
@@ -166,6 +168,23 @@ class Layout(PhoneTestCase):
                 problems.append("the canvas could be wider: %r px left over" % gaps)
             if w < 799.5 and landscape and min(gaps) > 1 and ax + aw + 24 < x:
                 problems.append("the canvas could be larger: %r px left over" % gaps)
+        # No scrolling, zooming, selection or long-press menu over the game and its keys.
+        styles = d.execute_script(
+            "return Array.from(document.querySelectorAll('#tela, [data-tecla]'), (e) => {"
+            " const s = getComputedStyle(e); return [e.id || e.dataset.tecla, s.touchAction,"
+            " s.userSelect || s.webkitUserSelect]; })"
+        )
+        for name, touch_action, select in styles:
+            if touch_action != "none" or select != "none":
+                problems.append(
+                    "%s lets a gesture through (touch-action %s, user-select %s)"
+                    % (name, touch_action, select)
+                )
+        upright_phone = touch and (bottom - top) > (right - left) and (right - left) < 600
+        if phone.box(d, "#girar")[4] != upright_phone:
+            problems.append(
+                "the line to turn the phone is %s" % ("missing" if upright_phone else "shown")
+            )
         button = phone.box(d, '[data-acao="tela-cheia"]')
         if button[4] and (
             button[0] < x + w
@@ -221,6 +240,34 @@ class TouchGame(PhoneTestCase):
                 self.misses(g, p, where, "gameover")
             p.click((BACK_AREA[1], BACK_AREA[3]), "instructions")
             self.check_identity_edges(g, p)
+            self.fullscreen_and_wake_lock(g)
+
+    def fullscreen_and_wake_lock(self, g):
+        """The fullscreen button makes the page fullscreen, laid out as before, the keys
+        beside the canvas; the screen is kept lit while the game runs, and let go at its end."""
+        d = g.d
+        x, y, w, h, shown = phone.box(d, '[data-acao="tela-cheia"]')
+        self.assertTrue(shown, "no fullscreen button where the browser offers it")
+        finger = g.touch_down(x + w / 2, y + h / 2)
+        g.touch_up(finger)
+        deadline = time.monotonic() + player.ANSWER
+        while not d.execute_script("return !!document.fullscreenElement"):
+            self.assertLess(time.monotonic(), deadline, "the page is not fullscreen")
+            time.sleep(0.05)
+        g.after_frames(2)
+        width, height = d.execute_script("return [innerWidth, innerHeight]")
+        problems = Layout.layout_problems(d, "fullscreen", (0, 0, width, height), True)
+        if problems:
+            self.fail("in fullscreen: %s (%s)" % (problems, self.save_page(g.b, "fullscreen")))
+        lock = "return !!(trava && trava.released === false)"
+        if d.execute_script("return !!navigator.wakeLock"):
+            self.assertTrue(d.execute_script(lock), "the screen may dim while the game runs")
+        g.tap("Escape")
+        deadline = time.monotonic() + player.ANSWER
+        while g.running():
+            self.assertLess(time.monotonic(), deadline, "Esc did not end the game")
+            time.sleep(0.05)
+        self.assertFalse(d.execute_script(lock), "the screen is kept lit after the game's end")
 
     def both_keys_held(self, g, p):
         """The right door's key held, then the other as well: one person goes, and nothing more
@@ -339,6 +386,39 @@ class SmallWindow(PhoneTestCase):
             % (hidden, shot.until - hidden_at)
         )
         p.click((BACK_AREA[0], BACK_AREA[2]), "instructions")
+
+    @harness.timeout(120)
+    def test_in_a_frame(self):
+        """In a game site's 640x480 frame of another origin: a click on the site's page around
+        it takes the keys away, and the game's page says so; a click on the frame's margin
+        gives them back."""
+        folder = tempfile.mkdtemp(prefix="fila-web-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        game = self.serve()
+        with open(os.path.join(folder, "index.html"), "w") as f:
+            f.write(
+                '<!doctype html><body style="margin:0"><p id="fora">A game site</p>'
+                '<iframe src="%s" width="640" height="480" style="border:0"></iframe>' % game.url
+            )
+        host = self.serve(folder)
+        b = self.browser()
+        d = b.driver
+        d.get(host.url)
+        frame = d.find_element(browser.By.TAG_NAME, "iframe")
+        d.switch_to.frame(frame)
+        deadline = time.monotonic() + 30
+        while not d.execute_script("return window.primeiroQuadro"):
+            self.assertLess(time.monotonic(), deadline, "the game did not start in the frame")
+            time.sleep(0.05)
+        line = "return [document.hasFocus(), document.getElementById('foco').hidden]"
+        d.switch_to.default_content()
+        browser.ActionChains(d).click(d.find_element(browser.By.ID, "fora")).perform()
+        d.switch_to.frame(frame)
+        self.assertEqual(d.execute_script(line), [False, False], "no line once the keys are gone")
+        d.switch_to.default_content()
+        browser.ActionChains(d).move_to_element_with_offset(frame, -300, 0).click().perform()
+        d.switch_to.frame(frame)
+        self.assertEqual(d.execute_script(line), [True, True], "the margin's click: no keys")
 
     @staticmethod
     def key(g, kind, key, code, modifiers=0):

@@ -20,7 +20,15 @@ import wine
 
 SITE = os.environ.get("WEB_SITE", "")
 ZIP = os.environ.get("WEB_ZIP", "")
-FILES = ["index.html", "fila-banheiro.js", "fila-banheiro.wasm", "fila-banheiro.data", "icone.png"]
+FILES = [
+    "index.html",
+    "fila-banheiro.js",
+    "fila-banheiro.wasm.gz",
+    "fila-banheiro.data.gz",
+    "icone.png",
+    "manifest.webmanifest",
+    "sw.js",
+]
 
 
 def needs_site(test):
@@ -34,14 +42,17 @@ class SiteFiles(unittest.TestCase):
         needs_site(self)
         with open(os.path.join(SITE, "index.html"), encoding="utf-8") as f:
             page = f.read()
-        self.assertEqual(re.findall(r"\w+://", page), [], "index.html names another site")
+        # The one address it names is where a page opened from a file asks to be served.
+        self.assertEqual(
+            re.findall(r"\w+://(?!127\.0\.0\.1:)", page), [], "index.html names another site"
+        )
         for url in re.findall(r'(?:src|href)="([^"]*)"', page):
             self.assertNotRegex(url, r"^/|:", "index.html loads %s" % url)
         for name in FILES[1:]:
             self.assertIn(name, page)
         with zipfile.ZipFile(ZIP) as z:
-            self.assertIn("index.html", z.namelist())
-            for name in FILES + ["patches-LICENCA.txt"]:
+            self.assertEqual(sorted(z.namelist()), sorted(os.listdir(SITE)))
+            for name in os.listdir(SITE):
                 with open(os.path.join(SITE, name), "rb") as f:
                     self.assertEqual(z.read(name), f.read(), "%s in the zip" % name)
 
@@ -310,13 +321,14 @@ class DamagedSite(WebTestCase):
     """In Chromium; its subclasses at the end run it in the other engines."""
 
     CASES = [
-        ("fila-banheiro.wasm", "missing"),
-        ("fila-banheiro.data", "missing"),
+        ("fila-banheiro.wasm.gz", "missing"),
+        ("fila-banheiro.data.gz", "missing"),
         ("fila-banheiro.js", "missing"),
-        ("fila-banheiro.wasm", "cut"),
-        ("fila-banheiro.data", "cut"),
-        ("fila-banheiro.wasm", "changed"),
-        ("fila-banheiro.data", "changed"),
+        ("fila-banheiro.wasm.gz", "cut"),
+        ("fila-banheiro.data.gz", "cut"),
+        ("fila-banheiro.wasm.gz", "changed"),
+        ("fila-banheiro.data.gz", "changed"),
+        ("fila-banheiro.js", "changed"),
     ]
 
     @harness.timeout(240)

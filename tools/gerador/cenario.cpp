@@ -487,7 +487,7 @@ void desenhaIcone(cairo_t* cr, int lado) {
   cairo_scale(cr, lado / 256.0, lado / 256.0);
   double traco = lado <= 32 ? 10 : lado <= 64 ? 6 : 4;
   retanguloRedondo(cr, 8, 8, 240, 240, 48);
-  pintaContorno(cr, {150, 212, 226}, traco);
+  pintaContorno(cr, COR_ICONE, traco);
   const Cor paredes[2] = {{72, 176, 168}, {238, 186, 70}};
   for (int lado2 = 0; lado2 < 2; lado2++) {
     double x = 28 + lado2 * 104;

@@ -64,6 +64,9 @@ void botaoComecar(cairo_t* cr);      // part of the instructions background, aro
 
 std::vector<Imagem> desenhaSprites();
 std::vector<Imagem> desenhaTelas();
+// The icon's ground; a maskable icon holds the icon at this share of its side, on that ground.
+constexpr paleta::Cor COR_ICONE{150, 212, 226};
+constexpr double ESCALA_MASCARAVEL = 0.68;
 void desenhaIcone(cairo_t* cr, int lado);
 
 // ---- font, tune, sheets (fonte.cpp, musica.cpp, saida.cpp)
@@ -87,5 +90,7 @@ bool salvaArquivo(const std::vector<uint8_t>& dados, const std::string& caminho)
 bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& fonte,
                         const std::string& caminho);
 bool salvaIcones(const std::string& pasta);
+// One icon of `lado` pixels; `mascaravel`: for launchers that crop it to their own shape.
+bool salvaIcone(const std::string& caminho, int lado, bool mascaravel);
 // The icon as XPM source, the form the library takes a window icon in on X11.
 bool salvaXpm(const std::string& caminho, int lado);

@@ -1,11 +1,13 @@
 // gerador GAME_DIR [--folha SHEET.png] [--icones DIR] [--xpm ICON.xpm]
+//                  [--icone SIDE FILE.png]... [--icone-mascaravel SIDE FILE.png]...
 // Writes the game's 25 pictures, its font and its tune into GAME_DIR; optionally the contact
-// sheet, the icon in hicolor sizes and the window's icon. Same input, same bytes: nothing
-// depends on time.
+// sheet, the icon in hicolor sizes, the window's icon and single icons (the site's). Same input,
+// same bytes: nothing depends on time.
 #include <allegro.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,7 +17,8 @@ namespace {
 
 int uso() {
   std::fprintf(stderr,
-               "usage: gerador GAME_DIR [--folha SHEET.png] [--icones DIR] [--xpm ICON.xpm]\n");
+               "usage: gerador GAME_DIR [--folha SHEET.png] [--icones DIR] [--xpm ICON.xpm]"
+               " [--icone SIDE FILE.png]... [--icone-mascaravel SIDE FILE.png]...\n");
   return 2;
 }
 
@@ -29,9 +32,20 @@ int falha(const std::string& o_que) {
 int main(int argc, char** argv) {
   if (argc < 2) return uso();
   std::string pasta = argv[1], folha, icones, xpm;
+  struct Avulso {
+    int lado;
+    std::string caminho;
+    bool mascaravel;
+  };
+  std::vector<Avulso> avulsos;
   for (int i = 2; i < argc; i++) {
     std::string a = argv[i];
-    if (a == "--folha" && i + 1 < argc) folha = argv[++i];
+    if ((a == "--icone" || a == "--icone-mascaravel") && i + 2 < argc) {
+      int lado = std::atoi(argv[i + 1]);
+      if (lado <= 0) return uso();
+      avulsos.push_back({lado, argv[i + 2], a == "--icone-mascaravel"});
+      i += 2;
+    } else if (a == "--folha" && i + 1 < argc) folha = argv[++i];
     else if (a == "--icones" && i + 1 < argc) icones = argv[++i];
     else if (a == "--xpm" && i + 1 < argc) xpm = argv[++i];
     else return uso();
@@ -59,6 +73,8 @@ int main(int argc, char** argv) {
     return falha("cannot write the contact sheet " + folha);
   if (!icones.empty() && !salvaIcones(icones)) return falha("cannot write the icons in " + icones);
   if (!xpm.empty() && !salvaXpm(xpm, 48)) return falha("cannot write the window icon " + xpm);
+  for (const Avulso& a : avulsos)
+    if (!salvaIcone(a.caminho, a.lado, a.mascaravel)) return falha("cannot write " + a.caminho);
   return 0;
 }
 END_OF_MAIN()

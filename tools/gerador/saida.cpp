@@ -263,20 +263,32 @@ bool salvaFolhaContatos(const std::vector<Imagem>& imagens, const ImagemFonte& f
   return ok;
 }
 
+bool salvaIcone(const std::string& caminho, int lado, bool mascaravel) {
+  cairo_surface_t* s = superficie(lado, lado);
+  cairo_t* cr = cairo_create(s);
+  if (mascaravel) {
+    // A launcher crops a maskable icon to as little as the circle of 80% of its side: the
+    // doors and signs drawn within it, the icon's own colour to the edges.
+    cor(cr, COR_ICONE);
+    cairo_paint(cr);
+    double margem = lado * (1 - ESCALA_MASCARAVEL) / 2;
+    cairo_translate(cr, margem, margem);
+    cairo_scale(cr, ESCALA_MASCARAVEL, ESCALA_MASCARAVEL);
+  }
+  desenhaIcone(cr, lado);
+  cairo_destroy(cr);
+  bool ok = cairo_surface_write_to_png(s, caminho.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(s);
+  return ok;
+}
+
 bool salvaIcones(const std::string& pasta) {
   for (int lado : {16, 32, 48, 64, 128, 256}) {
     std::string n = std::to_string(lado);
     std::filesystem::path dir = std::filesystem::path(pasta) / (n + "x" + n) / "apps";
     std::error_code erro;
     std::filesystem::create_directories(dir, erro);
-    cairo_surface_t* s = superficie(lado, lado);
-    cairo_t* cr = cairo_create(s);
-    desenhaIcone(cr, lado);
-    cairo_destroy(cr);
-    bool ok =
-        cairo_surface_write_to_png(s, (dir / "fila-banheiro.png").c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(s);
-    if (!ok) return false;
+    if (!salvaIcone((dir / "fila-banheiro.png").string(), lado, false)) return false;
   }
   return true;
 }
