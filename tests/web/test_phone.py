@@ -8,7 +8,6 @@ import shutil
 import tempfile
 import time
 
-import browser
 import harness
 import phone
 import player
@@ -402,9 +401,14 @@ class SmallWindow(PhoneTestCase):
             )
         host = self.serve(folder)
         b = self.browser()
+        # Chromium's own driver, for the frame: imported once it has started, as the tests are
+        # listed on machines without it.
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.by import By
+
         d = b.driver
         d.get(host.url)
-        frame = d.find_element(browser.By.TAG_NAME, "iframe")
+        frame = d.find_element(By.TAG_NAME, "iframe")
         d.switch_to.frame(frame)
         deadline = time.monotonic() + 30
         while not d.execute_script("return window.primeiroQuadro"):
@@ -412,11 +416,11 @@ class SmallWindow(PhoneTestCase):
             time.sleep(0.05)
         line = "return [document.hasFocus(), document.getElementById('foco').hidden]"
         d.switch_to.default_content()
-        browser.ActionChains(d).click(d.find_element(browser.By.ID, "fora")).perform()
+        ActionChains(d).click(d.find_element(By.ID, "fora")).perform()
         d.switch_to.frame(frame)
         self.assertEqual(d.execute_script(line), [False, False], "no line once the keys are gone")
         d.switch_to.default_content()
-        browser.ActionChains(d).move_to_element_with_offset(frame, -300, 0).click().perform()
+        ActionChains(d).move_to_element_with_offset(frame, -300, 0).click().perform()
         d.switch_to.frame(frame)
         self.assertEqual(d.execute_script(line), [True, True], "the margin's click: no keys")
 

@@ -69,7 +69,7 @@ class SiteTestCase(WebTestCase):
     def open_page(self, b, site, while_loading=None, url=None):
         page = b.open(site, 60, url, while_loading)
         self.pages.append(page)
-        self.addCleanup(self.keep_last_words, page)
+        self.addCleanup(page.keep_last_words)  # before the browser goes
         return page
 
     def assertLoaded(self, page, site, samples, what):
