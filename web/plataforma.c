@@ -229,7 +229,9 @@ static void alimentaSom(void) {
 /* ---- the screen: a bitmap in memory, shown on the canvas at each copy to it ---- */
 
 static unsigned char* pixelsTela;
-static unsigned int* rgba;
+static unsigned int* rgba;     /* the frame as the canvas takes it */
+static unsigned int* anterior; /* the last frame shown, as the screen holds it */
+static int jaMostrou;
 static GFX_VTABLE vtableTela;
 static void (*desenhaSprite)(BITMAP*, BITMAP*, int, int);
 static void (*copiaDaMemoria)(BITMAP*, BITMAP*, int, int, int, int, int, int);
@@ -238,22 +240,25 @@ static void (*copiaMascarada)(BITMAP*, BITMAP*, int, int, int, int, int, int);
 
 /* The frame to the canvas, then the browser's turn. */
 static void apresenta(BITMAP* tela) {
-  int mudou = FALSE;
-  for (int y = 0; y < tela->h; y++) {
-    const unsigned int* de = (const unsigned int*)tela->line[y];
-    unsigned int* para = rgba + y * tela->w;
-    for (int x = 0; x < tela->w; x++) {
-      unsigned int p = de[x];
-      unsigned int q = 0xFF000000u | ((p >> _rgb_r_shift_32) & 0xFF) |
-                       (((p >> _rgb_g_shift_32) & 0xFF) << 8) |
-                       (((p >> _rgb_b_shift_32) & 0xFF) << 16);
-      mudou |= para[x] != q;
-      para[x] = q;
+  /* A frame like the last one shown is not handed to the canvas again: the browser then has
+   * nothing to paint (a screen waiting for the player, play between two steps of the time
+   * bar). The screen's memory is one block, a row after the other. */
+  size_t n = (size_t)tela->w * tela->h, i = 0;
+  const unsigned int* de = (const unsigned int*)pixelsTela;
+  if (jaMostrou)
+    while (i < n && de[i] == anterior[i]) i++;
+  if (jaMostrou && i == n) {
+    plataforma_mostra(NULL, tela->w, tela->h);
+  } else {
+    jaMostrou = TRUE;
+    memcpy(anterior, de, n * 4);
+    for (i = 0; i < n; i++) {
+      unsigned int p = de[i];
+      rgba[i] = 0xFF000000u | ((p >> _rgb_r_shift_32) & 0xFF) |
+                (((p >> _rgb_g_shift_32) & 0xFF) << 8) | (((p >> _rgb_b_shift_32) & 0xFF) << 16);
     }
+    plataforma_mostra(rgba, tela->w, tela->h);
   }
-  /* A frame like the last one is not handed to the canvas again: the browser then has nothing
-   * to paint (a screen waiting for the player, play between two steps of the time bar). */
-  plataforma_mostra(mudou ? rgba : NULL, tela->w, tela->h);
   plataforma_espera_quadro();
   recebeEventos();
   avancaRelogio();
@@ -289,11 +294,15 @@ static BITMAP* telaInicia(int w, int h, int vw, int vh, int profundidade) {
   }
   pixelsTela = calloc((size_t)w * h, 4);
   rgba = calloc((size_t)w * h, 4);
-  BITMAP* tela =
-      pixelsTela && rgba ? _make_bitmap(w, h, (uintptr_t)pixelsTela, &telaWeb, 32, w * 4) : NULL;
+  anterior = calloc((size_t)w * h, 4);
+  jaMostrou = FALSE;
+  BITMAP* tela = pixelsTela && rgba && anterior
+                     ? _make_bitmap(w, h, (uintptr_t)pixelsTela, &telaWeb, 32, w * 4)
+                     : NULL;
   if (!tela) {
     free(pixelsTela);
     free(rgba);
+    free(anterior);
     ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
     return NULL;
   }
@@ -317,8 +326,10 @@ static void telaFim(BITMAP* tela) {
   (void)tela;
   free(pixelsTela);
   free(rgba);
+  free(anterior);
   pixelsTela = NULL;
   rgba = NULL;
+  anterior = NULL;
 }
 
 /* The page's own pointer stands over the canvas: the library takes it for a hardware one and

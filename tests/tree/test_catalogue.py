@@ -18,7 +18,7 @@ CATALOGUE = os.path.join("src", "Catalogo.h")
 LAYOUT = os.path.join("src", "Layout.h")
 # The window's size as code writes it: (800, 600), "800x600".
 WINDOW_SIZE = re.compile(r"(?<![\w.])(800\s*(?:,|x|×)\s*600)(?![\w.])")
-COMMENT = {".c": "//", ".cpp": "//", ".h": "//", ".py": "#"}
+COMMENT = {".c": "//", ".cpp": "//", ".h": "//", ".py": "#", ".js": "//", ".html": "<!--"}
 # A C string literal, and a number in it as digits or spelt out ("vale 10 pontos", "Três
 # erros", "as cinco pessoas"): a count, not a code such as "A4:1" or "%06X". Only a literal
 # of several words is a text; one word alone ("dois") is the generator's own spelling.
@@ -58,12 +58,13 @@ def spellings(top, names):
 
 
 def window_sizes(top):
-    """Every 800x600 in the code of the game, its tools and the benchmark, comments aside,
-    other than the layout. The tests keep their own copy on purpose, as an independent check."""
+    """Every 800x600 in the code of the game, its tools, its web page and driver set and the
+    benchmark, comments aside, other than the layout. The tests keep their own copy on purpose,
+    as an independent check."""
     return matches(
         top,
         WINDOW_SIZE,
-        lambda rel: rel.split(os.sep)[0] in ("src", "tools", "bench")
+        lambda rel: rel.split(os.sep)[0] in ("src", "tools", "web", "bench")
         and rel != LAYOUT
         and os.path.splitext(rel)[1] in COMMENT,
         comments=False,
@@ -161,6 +162,8 @@ class OneLayoutAndRulebook(unittest.TestCase):
             ("tools/x.cpp", "superficie(800, 600);", True),
             ("src/y.cpp", 'printf("an 800x600 window");', True),
             ("bench/z.py", 'print("800 x 600")', True),
+            ("web/p.js", "resize(800, 600);", True),
+            ("web/index.html", '<canvas width="800"><p>800x600</p>', True),
             ("src/Layout.h", "constexpr int LARGURA_TELA = 800, ALTURA_TELA = 600;", False),
             ("src/w.cpp", "draw(x);  // the 800x600 screen", False),
             ("bench/v.py", "run()  # 800x600", False),
