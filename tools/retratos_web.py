@@ -12,6 +12,7 @@ import time
 
 import browser
 import phone
+from player import START
 
 # picture: the device that shows it, drawn one picture pixel a CSS pixel (a phone's own ratio
 # would make it three times as large)
@@ -20,7 +21,6 @@ PICTURES = {
     "web-phone-portrait.png": "phone-portrait",
     "web-desktop.png": "window-1024x768",
 }
-START = (400, 500)
 
 
 def main():
