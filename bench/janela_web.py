@@ -34,16 +34,6 @@ import game_screen
 from seeded_player import CAPACITY, LAST_PHASE, PEOPLE_PER_PHASE, START, Phases, door_kind
 
 SEED = 12345
-# What the page loads; the folder holds the instruments' licence too, which no page asks for.
-LOADED = [
-    "index.html",
-    "fila-banheiro.js",
-    "fila-banheiro.wasm.gz",
-    "fila-banheiro.data.gz",
-    "icone.png",
-    "manifest.webmanifest",
-    "sw.js",
-]
 SLOW_KBIT, SLOW_LATENCY_MS = 1600, 150
 
 
@@ -261,7 +251,7 @@ def main():
     a.add_argument("--out", required=True)
     args = a.parse_args()
     screen = game_screen.Screen(args.game_dir, os.environ["TEXT_INK"])
-    names = LOADED
+    names = browser.SITE_FILES
     with open("/proc/loadavg") as f:
         load_average = " ".join(f.read().split()[:3])
     sizes = {}

@@ -46,6 +46,17 @@ NOT_INSTALLED = "browser not installed"
 
 KEY_NAMES = {"a": "a", "d": "d", "Escape": "\ue00c"}  # WebDriver's code for Escape
 W, H = 800, 600
+# What the page loads, the page first; the site's folder holds the instruments' licence and the
+# icons of the manifest too, which the page itself never asks for.
+SITE_FILES = [
+    "index.html",
+    "fila-banheiro.js",
+    "fila-banheiro.wasm.gz",
+    "fila-banheiro.data.gz",
+    "icone.png",
+    "manifest.webmanifest",
+    "sw.js",
+]
 VIEWPORT = (1000, 800)
 
 # The canvas, read the way the game wrote it, posted as RGBA rows to the test's own server (a

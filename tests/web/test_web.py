@@ -20,15 +20,7 @@ import wine
 
 SITE = os.environ.get("WEB_SITE", "")
 ZIP = os.environ.get("WEB_ZIP", "")
-FILES = [
-    "index.html",
-    "fila-banheiro.js",
-    "fila-banheiro.wasm.gz",
-    "fila-banheiro.data.gz",
-    "icone.png",
-    "manifest.webmanifest",
-    "sw.js",
-]
+FILES = browser.SITE_FILES
 
 
 def needs_site(test):
