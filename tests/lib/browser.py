@@ -209,6 +209,9 @@ class Browser:
 
     engine = None
     version = ""
+    # The least time (s) from one canvas capture to the next: each leaves the page a frame's
+    # worth of garbage (getImageData's copy and the body it posts).
+    capture_interval = 0.0
 
     def __init__(self):
         self.console = []
@@ -375,6 +378,11 @@ class WebKit(_Selenium):
     its own (it has no headless mode). Its console reaches no driver: the page keeps it."""
 
     engine = "webkit"
+    # WebKitGTK 2.50 collects that garbage too late when it comes 70 times a second while the
+    # game plays: its web process grew past 16 GB in three minutes and was killed by its own
+    # memory pressure check. Ten captures a second leave the player all it needs and the
+    # process a few GB at most.
+    capture_interval = 0.1
 
     def __init__(self, env=None, flags=()):
         from selenium import webdriver
@@ -717,6 +725,8 @@ class Page(game.Playable):
 
     # --- reading -----------------------------------------------------------------------
     def screenshot(self):
+        last = self.shots[-1].when if self.shots else 0.0
+        time.sleep(max(0.0, last + self.b.capture_interval - time.monotonic()))
         when = time.monotonic()
         self.site.frame = None
         if not self.b.run_async(READ_CANVAS) or self.site.frame is None:
