@@ -8,13 +8,18 @@ mergeInto(LibraryManager.library, {
     canvas.width = largura;
     canvas.height = altura;
     Module['contexto2d'] = canvas.getContext('2d', { alpha: false });
+    Module['quadro'] = Module['contexto2d'].createImageData(largura, altura);
   },
 
   // A frame of the game, the canvas's new picture or null when it is the same as the last.
+  // It is copied into the one picture the page keeps: WebKitGTK 2.50 keeps hold of far more
+  // than a frame for each picture made over the game's memory, and its web process grew by
+  // hundreds of MB a second in play until its memory check killed it.
   plataforma_mostra: function (rgba, largura, altura) {
     if (rgba) {
-      var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, largura * altura * 4);
-      Module['contexto2d'].putImageData(new ImageData(bytes, largura, altura), 0, 0);
+      var quadro = Module['quadro'];
+      quadro.data.set(HEAPU8.subarray(rgba, rgba + largura * altura * 4));
+      Module['contexto2d'].putImageData(quadro, 0, 0);
     }
     if (Module['aoQuadro']) Module['aoQuadro']();
   },

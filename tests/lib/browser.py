@@ -378,10 +378,9 @@ class WebKit(_Selenium):
     its own (it has no headless mode). Its console reaches no driver: the page keeps it."""
 
     engine = "webkit"
-    # WebKitGTK 2.50 collects that garbage too late when it comes 70 times a second while the
-    # game plays: its web process grew past 16 GB in three minutes and was killed by its own
-    # memory pressure check. Ten captures a second leave the player all it needs and the
-    # process a few GB at most.
+    # WebKitGTK 2.50 collects that garbage late: at 70 captures a second in play its web
+    # process held several GB; ten a second leave the player all it needs and the process
+    # within 3 GB.
     capture_interval = 0.1
 
     def __init__(self, env=None, flags=()):
