@@ -146,18 +146,25 @@ class TouchPage(browser.Page):
         self.key_up(key)
         time.sleep(after)
 
-    def click(self, x, y, answered, what, timeout=game.ANSWER, park=None):
-        """A touch or the left button at the game's point (x, y), held until answered() returns
-        something."""
+    def presser(self, x, y):
+        """(down, up): a touch or the left button at the game's point (x, y), and its end."""
         where = self.at(x, y)
         if self.fingers:
             finger = []
-            down = lambda: finger.append(self.touch_down(*where))  # noqa: E731
-            up = lambda: self.touch_up(finger.pop())  # noqa: E731
-        else:
-            self.mouse("mouseMoved", *where)
-            down = lambda: self.mouse("mousePressed", *where)  # noqa: E731
-            up = lambda: self.mouse("mouseReleased", *where)  # noqa: E731
+            return (
+                lambda: finger.append(self.touch_down(*where)),
+                lambda: self.touch_up(finger.pop()),
+            )
+        self.mouse("mouseMoved", *where)
+        return (
+            lambda: self.mouse("mousePressed", *where),
+            lambda: self.mouse("mouseReleased", *where),
+        )
+
+    def click(self, x, y, answered, what, timeout=game.ANSWER, park=None):
+        """A touch or the left button at the game's point (x, y), held until answered() returns
+        something."""
+        down, up = self.presser(x, y)
         return self._held(down, up, answered, what, timeout)
 
     def frames(self):

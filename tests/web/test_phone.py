@@ -39,18 +39,12 @@ class PhoneTestCase(WebTestCase):
         phone.emulate(b.driver, size, insets)
         return phone.TouchPage(self.open(b, self.serve()), fingers)
 
-    def misses(self, g, p, where, screen):
+    def misses(self, g, where, screen):
         """A press and release at the game's point `where` leaves `screen` up."""
-        point = g.at(*where)
-        if g.fingers:
-            finger = g.touch_down(*point)
-            g.after_frames(2)
-            g.touch_up(finger)
-        else:
-            g.mouse("mouseMoved", *point)
-            g.mouse("mousePressed", *point)
-            g.after_frames(2)
-            g.mouse("mouseReleased", *point)
+        down, up = g.presser(*where)
+        down()
+        g.after_frames(2)
+        up()
         g.after_frames(3)
         seen = self.sc.screen(g.screenshot())
         self.assertEqual(seen, screen, "a press at %r, outside the hotspot, acted" % (where,))
@@ -62,18 +56,18 @@ class PhoneTestCase(WebTestCase):
         inside_id, outside_id = edges(IDENTITY_AREA)
         inside_back, outside_back = edges(BACK_AREA)
         for where in outside_id:
-            self.misses(g, p, where, "instructions")
+            self.misses(g, where, "instructions")
         for i, (there, back) in enumerate(zip(inside_id, inside_back)):
             p.click(there, "identity")
             if i == 0:
                 for where in outside_back:
-                    self.misses(g, p, where, "identity")
+                    self.misses(g, where, "identity")
             p.click(back, "instructions")
 
     def check_start_edges(self, g, p):
         """Outside the start hotspot nothing starts; its far corner starts the game."""
         for where in edges(START_AREA)[1]:
-            self.misses(g, p, where, "instructions")
+            self.misses(g, where, "instructions")
         people = sum(5 * n for n in range(1, player.READY_PHASES + 1))
         p.sc.prepare_scores(range(0, 10 * people + 10, 10))
         p.click((START_AREA[1], START_AREA[3]), "countdown")
@@ -236,7 +230,7 @@ class TouchGame(PhoneTestCase):
             p.make_error()
             p.make_error()
             for where in edges(BACK_AREA)[1][:2]:
-                self.misses(g, p, where, "gameover")
+                self.misses(g, where, "gameover")
             p.click((BACK_AREA[1], BACK_AREA[3]), "instructions")
             self.check_identity_edges(g, p)
             self.fullscreen_and_wake_lock(g)
